@@ -1,0 +1,188 @@
+#pragma once
+#include "history/Inspection.h"
+#include "structure/InsulationRating.h"
+#include "structure/MeasuredValue.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace zentrova {
+
+// Where the history archive lives: an SQLite file (the default, one file in
+// the user's data folder) or a PostgreSQL database a team shares.
+struct ArchiveLocation {
+    enum class Engine { SQLite, PostgreSQL };
+    Engine engine = Engine::SQLite;
+    QString path; // SQLite: the file
+    // PostgreSQL
+    QString host, database, user, password;
+    int port = 5432;
+
+    // For messages: the file, or "postgresql://user@host:port/database" (no password).
+    QString describe() const;
+};
+
+// Reads what the user names an archive with: "postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE"
+// (also "postgres://") for a server, anything else is an SQLite file's path.
+// False with the reason for a server address that does not read.
+bool parseArchiveLocation(const QString& text, ArchiveLocation& out, QString* error);
+
+// $XDG_DATA_HOME/zentrova/history.sqlite (~/.local/share/zentrova/history.sqlite).
+QString defaultArchivePath();
+
+// An installation: the inspections stored under one site.
+struct InstallationEntry {
+    qint64 id = 0;
+    QString site;
+    int inspectionCount = 0;
+    QDateTime firstInspection, lastInspection;
+};
+
+struct InspectionEntry {
+    qint64 id = 0;
+    qint64 installation = 0;
+    QString site;
+    QDateTime takenAt, importedAt;
+    QString source; // the file it was added from; empty for a download
+    QString instrument, serialNumber;
+    QStringList objectNames;
+    int measurementCount = 0;
+};
+
+// A measuring point of an installation, the same over its inspections.
+struct PointEntry {
+    qint64 id = 0;
+    qint64 installation = 0;
+    long object = 0, block = 0, element = 0; // as the latest inspection holding it numbers it
+    QString blockName, elementName;          // and names it
+    int inspectionCount = 0;                 // inspections with a measurement of the point
+    // The insulation resistance of the latest inspection and of the one
+    // before it that measured it.
+    bool hasLast = false, hasPrevious = false;
+    MeasuredValue last, previous; // ohms
+    bool hasLimit = false;
+    double limit = 0; // the latest Rlim, ohms
+    // Set only when the marks make it certain, as the comparison of two
+    // inspections sets them.
+    bool fellByHalf = false; // the last value is less than half the one before
+    bool belowLimit = false; // the last value is below its limit
+    bool needsAttention() const { return fellByHalf || belowLimit; }
+};
+
+// One inspection's value of a quantity of a point: the last measurement of
+// the point in that inspection that holds the quantity.
+struct TrendSample {
+    qint64 inspection = 0;
+    QDateTime takenAt;       // the inspection's
+    QDateTime measuredAt;    // the measurement's own date and time, when it has one
+    QString text, unitName;  // as the instrument wrote it
+    MeasuredValue value;     // in the base unit
+    bool hasLimit = false;   // the measurement's Rlim, for resistances
+    double limit = 0;
+    std::optional<RatingClass> rating; // PI and DAR
+};
+
+struct Trend {
+    PointEntry point;
+    long quantity = 0;
+    QString quantityName;
+    bool rated = false; // a PI or DAR: samples carry ratings
+    RatingKind ratingKind = RatingKind::PolarisationIndex;
+    std::vector<TrendSample> samples; // oldest first
+};
+
+// One flat row of the archive's export: a stored item with where and when.
+struct ExportedItem {
+    QString site;
+    QDateTime takenAt;
+    QString source;
+    long block = 0, element = 0;
+    QString blockName, elementName, functionName, dateText, timeText;
+    QString quantityName, unitName, text;
+    MeasuredValue value;
+};
+
+// How an import ended.
+struct ImportOutcome {
+    enum class Status { Added, AlreadyStored, Failed };
+    Status status = Status::Failed;
+    qint64 inspection = 0; // the new one, or the one that holds the same download
+    int measurements = 0;
+    int newPoints = 0;
+    QString error; // Failed: why; nothing of the import is left in the archive
+};
+
+// The history archive: every inspection added, its measurements with every
+// item, and the measuring points matched across inspections. The schema is
+// the same on both engines and grows by numbered migrations, applied when an
+// archive is opened. Every import is one transaction: it is stored whole or
+// not at all.
+class HistoryArchive {
+public:
+    HistoryArchive();
+    ~HistoryArchive();
+    HistoryArchive(const HistoryArchive&) = delete;
+    HistoryArchive& operator=(const HistoryArchive&) = delete;
+
+    // Connects, creates a missing SQLite file and its folder, and brings the
+    // schema up to date. False with the reason: the driver is missing, the
+    // server cannot be reached, the file is no archive, or the archive was
+    // written by a newer program (it is then left as it is).
+    bool open(const ArchiveLocation& where, QString* error);
+    // As open, but migrating no further than `version`: for the upgrade tests.
+    bool openAtVersion(const ArchiveLocation& where, int version, QString* error);
+    void close();
+    bool isOpen() const;
+    const ArchiveLocation& location() const;
+    int schemaVersion() const; // of the open archive
+    static int latestSchemaVersion();
+
+    // Stores `inspection` unless the archive already holds the same download.
+    // `interrupt`, when set, is asked after each batch of measurements
+    // written (with their count); true makes the import fail and roll back.
+    ImportOutcome importInspection(const Inspection& inspection,
+                                   const std::function<bool(int written)>& interrupt = {});
+
+    std::vector<InstallationEntry> installations(QString* error = nullptr);
+    std::vector<InspectionEntry> inspections(qint64 installation, QString* error = nullptr);
+    // The points of an installation: those that need attention first, then
+    // by block and element number.
+    std::vector<PointEntry> points(qint64 installation, QString* error = nullptr);
+    // The installation whose site is `site` (exactly, else the only one whose
+    // site contains it, ignoring case); 0 with the reason otherwise.
+    qint64 findInstallation(const QString& site, QString* error);
+    // The point of `installation` numbered `block`/`element` in its latest
+    // inspection; 0 with the reason when there is none.
+    qint64 findPoint(qint64 installation, long block, long element, QString* error);
+    // The quantities stored for a point: code and name, by code.
+    std::vector<std::pair<long, QString>> quantitiesOfPoint(qint64 point, QString* error = nullptr);
+    // The quantity code of a name as the archive's items name it, ignoring case; 0 for none.
+    long quantityByName(const QString& name, QString* error = nullptr);
+
+    // The values of `quantity` (first occurrence in a measurement) of a point
+    // over the inspections, oldest first.
+    bool trend(qint64 point, long quantity, Trend& out, QString* error);
+
+    // Makes `renamed` (a point first seen under another name or number) the
+    // same point as `earlier`: its measurements join the earlier point's, and
+    // every later inspection naming it so is matched to the earlier point.
+    // Both must be points of one installation and never measured in the
+    // same inspection.
+    bool linkPoints(qint64 renamed, qint64 earlier, QString* error);
+
+    // Every stored coded item of an installation (0: of all), by site, time,
+    // block, element and measurement.
+    bool exportItems(qint64 installation, const std::function<void(const ExportedItem&)>& each, QString* error);
+
+    // Inspections from the oldest: their ids, for tests and the export.
+    int inspectionCount(QString* error = nullptr);
+
+private:
+    struct Private;
+    Private* d;
+};
+
+} // namespace zentrova
