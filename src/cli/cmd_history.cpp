@@ -1,0 +1,448 @@
+// history add|list|trend|export: the archive of inspections over the years.
+#include "cli/Cli.h"
+
+#include "base/FileIO.h"
+#include "history/HistoryArchive.h"
+#include "history/Inspection.h"
+#include "structure/MeasuredValue.h"
+#include "structure/ResultValues.h"
+#include "structure/ValuesCsv.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+
+namespace zentrova::cli {
+
+namespace {
+
+// The arguments of a history subcommand: options with one value each, the
+// switches it knows, and the files.
+struct HistoryArgs {
+    QHash<QString, QString> values;
+    QStringList switches;
+    QStringList files;
+    QString value(const char* option) const { return values.value(QString::fromLatin1(option)); }
+    bool has(const char* option) const { return values.contains(QString::fromLatin1(option)); }
+};
+
+int parseHistoryArgs(const QStringList& args, const QString& sub, const QStringList& options,
+                     const QStringList& switches, bool takesFiles, HistoryArgs& out)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString a = args[i];
+        if (a == QLatin1String("--output"))
+            a = QStringLiteral("-o");
+        if (options.contains(a)) {
+            if (i + 1 >= args.size() || out.values.contains(a)) {
+                fail(QStringLiteral("%1 needs one value").arg(a));
+                return ExitUsage;
+            }
+            out.values.insert(a, args[++i]);
+        } else if (switches.contains(a)) {
+            out.switches << a;
+        } else if (a.startsWith(u'-') || !takesFiles) {
+            fail(QStringLiteral("unexpected argument \"%1\" (see zentrova-cli history --help)").arg(args[i]));
+            return ExitUsage;
+        } else {
+            out.files << a;
+        }
+    }
+    (void)sub;
+    return ExitOk;
+}
+
+// The archive --db names, else the one the settings name, else the user's default file.
+bool openArchive(const HistoryArgs& a, const Program* program, HistoryArchive& archive)
+{
+    QString where = a.value("--db");
+    if (!a.has("--db") && program)
+        where = QString::fromStdString(program->ctx->settings.readSetting("HISTORY", "Database", "")).trimmed();
+    ArchiveLocation location;
+    QString error;
+    if (!parseArchiveLocation(where, location, &error) || !archive.open(location, &error)) {
+        fail(QStringLiteral("the history archive cannot be used: %1").arg(error));
+        return false;
+    }
+    return true;
+}
+
+QString dateText(const QDateTime& t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QStringLiteral("-");
+}
+
+QString isoText(const QDateTime& t)
+{
+    return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
+
+bool writeOut(const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
+    return std::fflush(stdout) == 0;
+}
+
+// A value as the instrument wrote it, with its unit: "> 10 GOhm".
+QString writtenValue(const QString& text, const QString& unit)
+{
+    return unit.isEmpty() ? text : text + u' ' + unit;
+}
+
+std::string csvText(const QString& s)
+{
+    return csvField(s.toStdString());
+}
+
+int addFiles(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("add"), {QStringLiteral("--db"), QStringLiteral("--site")},
+                                        {}, true, a);
+        rc != ExitOk)
+        return rc;
+    if (a.files.isEmpty()) {
+        fail(QStringLiteral("history add needs at least one FILE (see zentrova-cli history --help)"));
+        return ExitUsage;
+    }
+    std::unique_ptr<Program> settingsProgram = a.has("--db") ? nullptr : loadProgram();
+    if (!a.has("--db") && !settingsProgram)
+        return ExitProgramData;
+    HistoryArchive archive;
+    if (!openArchive(a, settingsProgram.get(), archive))
+        return ExitCannotWrite;
+    int worst = ExitOk;
+    for (const QString& file : a.files) {
+        int rc = ExitOk;
+        auto program = loadProgramWithInput(file, rc);
+        if (!program) {
+            worst = std::max(worst, rc);
+            continue;
+        }
+        const QFileInfo info(file);
+        const Inspection in =
+            inspectionFromDocument(*program->ctx, info.absoluteFilePath(), info.lastModified(), a.value("--site"));
+        if (in.measurements.empty()) {
+            fail(QStringLiteral("%1: no measurements, nothing added").arg(file));
+            worst = std::max(worst, int(ExitBadInput));
+            continue;
+        }
+        const ImportOutcome out = archive.importInspection(in);
+        switch (out.status) {
+        case ImportOutcome::Status::Added:
+            std::printf("%s: added to \"%s\" as the inspection of %s: %d measurements, %d new measuring points\n",
+                        qPrintable(file), qPrintable(in.site), qPrintable(dateText(in.takenAt)), out.measurements,
+                        out.newPoints);
+            break;
+        case ImportOutcome::Status::AlreadyStored:
+            std::printf("%s: already in the history, not added again\n", qPrintable(file));
+            break;
+        case ImportOutcome::Status::Failed:
+            fail(QStringLiteral("%1: not added (nothing of it was stored): %2").arg(file, out.error));
+            worst = std::max(worst, int(ExitCannotWrite));
+            break;
+        }
+    }
+    std::fflush(stdout);
+    return worst;
+}
+
+int listArchive(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("list"), {QStringLiteral("--db"), QStringLiteral("--site")},
+                                        {QStringLiteral("--json")}, false, a);
+        rc != ExitOk)
+        return rc;
+    std::unique_ptr<Program> program = a.has("--db") ? nullptr : loadProgram();
+    if (!a.has("--db") && !program)
+        return ExitProgramData;
+    HistoryArchive archive;
+    if (!openArchive(a, program.get(), archive))
+        return ExitCannotWrite;
+    QString error;
+    std::vector<InstallationEntry> installations = archive.installations(&error);
+    if (a.has("--site")) {
+        const qint64 only = archive.findInstallation(a.value("--site"), &error);
+        if (!only) {
+            fail(error);
+            return ExitUsage;
+        }
+        std::erase_if(installations, [only](const InstallationEntry& e) { return e.id != only; });
+    }
+    if (!error.isEmpty()) {
+        fail(error);
+        return ExitCannotWrite;
+    }
+    const bool json = a.switches.contains(QStringLiteral("--json"));
+    QJsonArray all;
+    QByteArray text;
+    for (const InstallationEntry& site : installations) {
+        const std::vector<InspectionEntry> list = archive.inspections(site.id, &error);
+        if (!error.isEmpty()) {
+            fail(error);
+            return ExitCannotWrite;
+        }
+        QJsonArray inspections;
+        text += QStringLiteral("%1: %2 inspection(s)\n").arg(site.site).arg(site.inspectionCount).toUtf8();
+        for (const InspectionEntry& e : list) {
+            text += QStringLiteral("  %1  %2 measurements  %3  serial %4  %5\n")
+                        .arg(dateText(e.takenAt))
+                        .arg(e.measurementCount, 6)
+                        .arg(e.instrument.isEmpty() ? QStringLiteral("-") : e.instrument,
+                             e.serialNumber.isEmpty() ? QStringLiteral("-") : e.serialNumber,
+                             e.source.isEmpty() ? QStringLiteral("(download)") : e.source)
+                        .toUtf8();
+            inspections.append(QJsonObject{{"id", e.id},
+                                           {"takenAt", isoText(e.takenAt)},
+                                           {"importedAt", isoText(e.importedAt)},
+                                           {"source", e.source},
+                                           {"instrument", e.instrument},
+                                           {"serialNumber", e.serialNumber},
+                                           {"objects", QJsonArray::fromStringList(e.objectNames)},
+                                           {"measurements", e.measurementCount}});
+        }
+        all.append(QJsonObject{{"site", site.site}, {"inspections", inspections}});
+    }
+    const QByteArray out = json ? QJsonDocument(QJsonObject{{"installations", all}}).toJson() : text;
+    return writeOut(out) ? ExitOk : ExitCannotWrite;
+}
+
+// The quantity a name stands for: a name of the language files, one the
+// archive's items carry, or the instrument's number.
+long quantityNamed(const Program& program, HistoryArchive& archive, const QString& name)
+{
+    bool number = false;
+    const long n = name.startsWith(u'#') ? name.mid(1).toLong(&number) : name.toLong(&number);
+    if (number && n > 0)
+        return n;
+    const AppContext& ctx = *program.ctx;
+    const long base = long(functionTextBase(ctx.familyCode));
+    for (long q = 1; q < 100; ++q)
+        if (ctx.decode(quantityHeading(ctx.names, base + q, 1)).compare(name.trimmed(), Qt::CaseInsensitive) == 0)
+            return q;
+    return archive.quantityByName(name);
+}
+
+int trendOfPoint(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("trend"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--block"),
+                                         QStringLiteral("--element"), QStringLiteral("--quantity"),
+                                         QStringLiteral("--csv")},
+                                        {QStringLiteral("--json")}, false, a);
+        rc != ExitOk)
+        return rc;
+    bool blockOk = false, elementOk = false;
+    const long block = a.value("--block").toLong(&blockOk), element = a.value("--element").toLong(&elementOk);
+    if (!a.has("--site") || !blockOk || !elementOk || !a.has("--quantity")) {
+        fail(QStringLiteral("history trend needs --site S --block B --element E --quantity NAME (B and E numbers)"));
+        return ExitUsage;
+    }
+    const bool json = a.switches.contains(QStringLiteral("--json"));
+    if (json && a.has("--csv")) {
+        fail(QStringLiteral("history trend takes --csv OUT or --json, not both"));
+        return ExitUsage;
+    }
+    auto program = loadProgram();
+    if (!program)
+        return ExitProgramData;
+    HistoryArchive archive;
+    if (!openArchive(a, program.get(), archive))
+        return ExitCannotWrite;
+    QString error;
+    const qint64 site = archive.findInstallation(a.value("--site"), &error);
+    const qint64 point = site ? archive.findPoint(site, block, element, &error) : 0;
+    if (!point) {
+        fail(error);
+        return ExitUsage;
+    }
+    const long quantity = quantityNamed(*program, archive, a.value("--quantity"));
+    if (quantity == 0) {
+        fail(QStringLiteral("no quantity is named \"%1\"").arg(a.value("--quantity")));
+        return ExitUsage;
+    }
+    Trend t;
+    if (!archive.trend(point, quantity, t, &error)) {
+        fail(error);
+        return ExitCannotWrite;
+    }
+    const AppContext& ctx = *program->ctx;
+    auto ratingName = [&](const TrendSample& s) {
+        return s.rating ? ctx.decode(ctx.texts.text(ratingLanguageKey(t.ratingKind, *s.rating))) : QString();
+    };
+    const QString name = t.quantityName.isEmpty() ? a.value("--quantity") : t.quantityName;
+    if (a.has("--csv")) {
+        std::string csv = "\xEF\xBB\xBF";
+        csv += "inspection,measured,value,unit,marks,as written,limit";
+        csv += t.rated ? ",rating (advice)\r\n" : "\r\n";
+        for (const TrendSample& s : t.samples) {
+            csv += csvText(isoText(s.takenAt)) + ',' + csvText(isoText(s.measuredAt)) + ',' +
+                   (s.value.hasNumber ? plainNumber(s.value.number) : std::string()) + ',' +
+                   csvField(s.value.baseUnit) + ',' + csvField(markText(s.value)) + ',' +
+                   csvText(writtenValue(s.text, s.unitName)) + ',' + (s.hasLimit ? plainNumber(s.limit) : std::string());
+            if (t.rated)
+                csv += ',' + csvText(ratingName(s));
+            csv += "\r\n";
+        }
+        if (!writeFileSafely(a.value("--csv"), csv, &error)) {
+            fail(a.value("--csv") + QStringLiteral(": ") + error);
+            return ExitCannotWrite;
+        }
+        return ExitOk;
+    }
+    if (json) {
+        QJsonArray samples;
+        for (const TrendSample& s : t.samples) {
+            QJsonObject o{{"inspection", isoText(s.takenAt)},
+                          {"measured", isoText(s.measuredAt)},
+                          {"text", s.text},
+                          {"unit", s.unitName},
+                          {"baseUnit", QString::fromStdString(s.value.baseUnit)},
+                          {"marks", QString::fromStdString(markText(s.value))}};
+            o.insert("value", s.value.hasNumber ? QJsonValue(s.value.number) : QJsonValue());
+            if (s.hasLimit)
+                o.insert("limit", s.limit);
+            if (t.rated)
+                o.insert("rating", ratingName(s));
+            samples.append(o);
+        }
+        const QJsonObject out{{"site", a.value("--site")},
+                              {"block", qint64(t.point.block)},
+                              {"element", qint64(t.point.element)},
+                              {"blockName", t.point.blockName},
+                              {"elementName", t.point.elementName},
+                              {"quantity", name},
+                              {"samples", samples}};
+        return writeOut(QJsonDocument(out).toJson()) ? ExitOk : ExitCannotWrite;
+    }
+    QByteArray text = QStringLiteral("block %1 %2, element %3 %4: %5\n")
+                          .arg(t.point.block)
+                          .arg(t.point.blockName)
+                          .arg(t.point.element)
+                          .arg(t.point.elementName, name)
+                          .toUtf8();
+    for (const TrendSample& s : t.samples) {
+        QString line = QStringLiteral("  %1  %2").arg(dateText(s.takenAt)).arg(writtenValue(s.text, s.unitName), -16);
+        if (s.hasLimit)
+            line += QStringLiteral("  limit %1 %2").arg(QString::fromStdString(plainNumber(s.limit)),
+                                                         QString::fromStdString(s.value.baseUnit));
+        if (s.rating)
+            line += QStringLiteral("  %1 (advice)").arg(ratingName(s));
+        text += line.toUtf8() + '\n';
+    }
+    return writeOut(text) ? ExitOk : ExitCannotWrite;
+}
+
+int exportArchive(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("export"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--format"),
+                                         QStringLiteral("-o")},
+                                        {}, false, a);
+        rc != ExitOk)
+        return rc;
+    if (a.value("--format").toLower() != QLatin1String("csv")) {
+        fail(QStringLiteral("history export needs --format csv"));
+        return ExitUsage;
+    }
+    std::unique_ptr<Program> program = a.has("--db") ? nullptr : loadProgram();
+    if (!a.has("--db") && !program)
+        return ExitProgramData;
+    HistoryArchive archive;
+    if (!openArchive(a, program.get(), archive))
+        return ExitCannotWrite;
+    QString error;
+    qint64 site = 0;
+    if (a.has("--site") && !(site = archive.findInstallation(a.value("--site"), &error))) {
+        fail(error);
+        return ExitUsage;
+    }
+    std::string csv = "\xEF\xBB\xBF"
+                      "site,inspection,source,block,block name,element,element name,function,date,time,"
+                      "quantity,value,unit,marks,as written\r\n";
+    const bool ok = archive.exportItems(
+        site,
+        [&](const ExportedItem& e) {
+            csv += csvText(e.site) + ',' + csvText(isoText(e.takenAt)) + ',' + csvText(e.source) + ',' +
+                   std::to_string(e.block) + ',' + csvText(e.blockName) + ',' + std::to_string(e.element) + ',' +
+                   csvText(e.elementName) + ',' + csvText(e.functionName) + ',' + csvText(e.dateText) + ',' +
+                   csvText(e.timeText) + ',' + csvText(e.quantityName) + ',' +
+                   (e.value.hasNumber ? plainNumber(e.value.number) : std::string()) + ',' +
+                   csvField(e.value.baseUnit) + ',' + csvField(markText(e.value)) + ',' +
+                   csvText(writtenValue(e.text, e.unitName)) + "\r\n";
+        },
+        &error);
+    if (!ok) {
+        fail(error);
+        return ExitCannotWrite;
+    }
+    if (!a.has("-o"))
+        return writeOut(QByteArray::fromStdString(csv)) ? ExitOk : ExitCannotWrite;
+    if (!writeFileSafely(a.value("-o"), csv, &error)) {
+        fail(a.value("-o") + QStringLiteral(": ") + error);
+        return ExitCannotWrite;
+    }
+    return ExitOk;
+}
+
+} // namespace
+
+void historyHelp()
+{
+    std::printf(
+        "Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
+        "       zentrova-cli history list [--site S] [--json] [--db DB]\n"
+        "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
+        "                                  [--csv OUT | --json] [--db DB]\n"
+        "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n\n"
+        "The history archive keeps every inspection added to it: when it was made\n"
+        "(the latest date of its measurements, else the file's time), where (the\n"
+        "heading's test-site lines, else the names of its objects), the instrument's\n"
+        "identification and every measurement with every item, as the instrument\n"
+        "wrote it and as a number in the base unit. Measuring points are matched\n"
+        "across inspections by block and element numbers and names.\n\n"
+        "add      adds structure files; the same download added again is recognised\n"
+        "         and not stored twice. --site names the installation instead of the\n"
+        "         file's heading. A file that fails leaves nothing behind.\n"
+        "list     the installations and their inspections, oldest first.\n"
+        "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
+        "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
+        "         rating (advice); as text, as JSON, or as UTF-8 CSV into OUT.\n"
+        "export   every stored value as UTF-8 CSV, one row per item, to OUT or stdout.\n\n"
+        "--site S  an installation's site as list shows it, or a part of it that\n"
+        "          names one installation only.\n"
+        "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
+        "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
+        "          one the settings name ([HISTORY] Database), else\n"
+        "          $XDG_DATA_HOME/zentrova/history.sqlite.\n"
+        "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
+        "5 the archive cannot be used or written.\n");
+}
+
+int historyCommand(const QStringList& args)
+{
+    if (args.isEmpty()) {
+        fail(QStringLiteral("history needs add, list, trend or export (see zentrova-cli history --help)"));
+        return ExitUsage;
+    }
+    const QString sub = args.front();
+    const QStringList rest = args.mid(1);
+    if (sub == QLatin1String("add"))
+        return addFiles(rest);
+    if (sub == QLatin1String("list"))
+        return listArchive(rest);
+    if (sub == QLatin1String("trend"))
+        return trendOfPoint(rest);
+    if (sub == QLatin1String("export"))
+        return exportArchive(rest);
+    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export)").arg(sub));
+    return ExitUsage;
+}
+
+} // namespace zentrova::cli

@@ -1,0 +1,429 @@
+// The history archive on a real engine: inspections of one installation over
+// the years, matched, trended, added twice, cut off half-way and upgraded.
+#include "history/HistoryArchive.h"
+#include "history/Inspection.h"
+#include "structure/StructureContext.h"
+#include "support/ArchiveEngines.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QThread>
+
+using namespace zentrova;
+using namespace zentrova::test;
+
+namespace {
+
+struct Point {
+    long block, element;
+    const char* blockName;
+    const char* elementName;
+    const char* function; // code and name, as the row holds them
+    const char* results;
+    const char* date;
+};
+
+// Riso 501, PI 507, Rlim 516; MOhm 507, GOhm 508, no unit 500.
+const std::vector<Point> Year2022 = {
+    {1, 1, "Hall", "Motor", "500\rInsulation resistance", "5015084.0\r51650750", "14.03.2022"},
+    {1, 2, "Hall", "Pump", "501\rDiagnostic test (DAR, PI)", "501508>2.0\r5075003.5", "14.03.2022"},
+    {1, 3, "Hall", "Fan", "500\rInsulation resistance", "501507900", "15.03.2022"},
+    {2, 1, "Yard", "Gate", "500\rInsulation resistance", "501507100", "15.03.2022"},
+};
+const std::vector<Point> Year2023 = {
+    {1, 1, "Hall", "Motor", "500\rInsulation resistance", "5015083.1\r51650750", "13.03.2023"},
+    {1, 2, "Hall", "Pump", "501\rDiagnostic test (DAR, PI)", "5015081.7\r5075002.2", "13.03.2023"},
+    {1, 3, "Hall", "Blower", "500\rInsulation resistance", "501507880", "13.03.2023"}, // renamed
+    {3, 7, "Yard", "Gate", "500\rInsulation resistance", "50150790", "13.03.2023"},    // renumbered
+    {3, 8, "Yard", "Heater", "500\rInsulation resistance", "501507300", "13.03.2023"}, // added
+};
+const std::vector<Point> Year2024 = {
+    {1, 1, "Hall", "Motor", "500\rInsulation resistance", "501507900\r5165071000", "12.03.2024"}, // below limit
+    {1, 2, "Hall", "Pump", "501\rDiagnostic test (DAR, PI)", "501507600\r5075001.1", "12.03.2024"}, // halved
+    {1, 3, "Hall", "Blower", "500\rInsulation resistance", "501507870", "12.03.2024"},
+    {9, 9, "Shed", "Heater 2", "500\rInsulation resistance", "501507310", "12.03.2024"}, // renamed and renumbered
+};
+
+// A structure as a download of `points` fills it.
+void fill(AppContext& c, const std::vector<Point>& points, const char* serial = "12345678")
+{
+    c.familyCode = 14;
+    applyFamilyProfile(c);
+    ResultTable& t = c.document.structure.table;
+    t.clear();
+    t.setCell(1, 0, std::string("TIVE5kV\rHW 1.02\rFW 3.10\r") + serial + "\r\r\r\r");
+    for (const Point& p : points) {
+        const int r = t.appendRow();
+        t.setCell(1, r, "1\r" + std::to_string(p.block) + "\r" + std::to_string(p.element));
+        t.setCell(2, r, std::string("001\r") + p.blockName + "\r" + p.elementName + "\r6,13");
+        t.setCell(3, r, p.function);
+        t.setCell(4, r, p.results);
+        t.setCell(7, r, p.date);
+        t.setCell(8, r, "10:15");
+    }
+}
+
+Inspection inspectionOf(const std::vector<Point>& points, const QString& site = QStringLiteral("Plant North"))
+{
+    LoadedProgram program;
+    fill(*program.ctx, points);
+    return inspectionFromDocument(*program.ctx, QString(), QDateTime(QDate(2025, 1, 1), QTime(8, 0)), site);
+}
+
+// The number of rows of every table: what "left as it was" compares.
+std::vector<int> tableSizes(const ArchiveLocation& where)
+{
+    HistoryArchive archive;
+    QString error;
+    EXPECT_TRUE(archive.open(where, &error)) << error.toStdString();
+    std::vector<int> sizes;
+    std::vector<InstallationEntry> sites = archive.installations();
+    sizes.push_back(int(sites.size()));
+    sizes.push_back(archive.inspectionCount());
+    int points = 0, exported = 0;
+    for (const InstallationEntry& s : sites)
+        points += int(archive.points(s.id).size());
+    archive.exportItems(0, [&](const ExportedItem&) { ++exported; }, nullptr);
+    sizes.push_back(points);
+    sizes.push_back(exported);
+    return sizes;
+}
+
+std::vector<double> values(const Trend& t)
+{
+    std::vector<double> v;
+    for (const TrendSample& s : t.samples)
+        v.push_back(s.value.number);
+    return v;
+}
+
+class HistoryArchiveTest : public ::testing::TestWithParam<ArchiveEngine> {
+protected:
+    void SetUp() override
+    {
+        QString error;
+        ASSERT_TRUE(freshArchive(GetParam(), location, &error)) << error.toStdString();
+        ASSERT_TRUE(archive.open(location, &error)) << error.toStdString();
+    }
+
+    qint64 add(const Inspection& in)
+    {
+        const ImportOutcome out = archive.importInspection(in);
+        EXPECT_EQ(out.status, ImportOutcome::Status::Added) << out.error.toStdString();
+        return out.inspection;
+    }
+
+    ArchiveLocation location;
+    HistoryArchive archive;
+};
+
+TEST_P(HistoryArchiveTest, MatchesPointsOverTheYearsAndTrendsThem)
+{
+    add(inspectionOf(Year2022));
+    add(inspectionOf(Year2024)); // added out of order: the dates decide
+    add(inspectionOf(Year2023));
+
+    QString error;
+    const std::vector<InstallationEntry> sites = archive.installations(&error);
+    ASSERT_EQ(sites.size(), 1u) << error.toStdString();
+    EXPECT_EQ(sites[0].site, "Plant North");
+    EXPECT_EQ(sites[0].inspectionCount, 3);
+    const std::vector<InspectionEntry> inspections = archive.inspections(sites[0].id);
+    ASSERT_EQ(inspections.size(), 3u);
+    EXPECT_EQ(inspections[0].takenAt, QDateTime(QDate(2022, 3, 15), QTime(10, 15), Qt::UTC));
+    EXPECT_EQ(inspections[2].takenAt.date(), QDate(2024, 3, 12));
+    EXPECT_EQ(inspections[2].serialNumber, "12345678");
+
+    // Motor, Pump, Fan/Blower (renamed), Gate (renumbered), Heater, and the
+    // renamed and renumbered Heater 2, which nothing ties to Heater.
+    const std::vector<PointEntry> points = archive.points(sites[0].id);
+    ASSERT_EQ(points.size(), 6u);
+    // Those needing attention first: Motor below its limit, Pump halved.
+    EXPECT_EQ(points[0].elementName, "Motor");
+    EXPECT_TRUE(points[0].belowLimit); // 900 MOhm under 1 GOhm
+    EXPECT_TRUE(points[0].fellByHalf); // from 3.1 GOhm
+    EXPECT_EQ(points[1].elementName, "Pump");
+    EXPECT_TRUE(points[1].fellByHalf);
+    EXPECT_FALSE(points[1].belowLimit);
+    for (size_t i = 2; i < points.size(); ++i)
+        EXPECT_FALSE(points[i].needsAttention()) << points[i].elementName.toStdString();
+    const auto named = [&](const char* name) {
+        for (const PointEntry& p : points)
+            if (p.elementName == QLatin1String(name))
+                return p;
+        ADD_FAILURE() << name;
+        return PointEntry();
+    };
+    EXPECT_EQ(named("Blower").inspectionCount, 3);
+    EXPECT_EQ(named("Gate").inspectionCount, 2);
+    EXPECT_EQ(named("Gate").block, 3); // numbered as the latest inspection numbers it
+    EXPECT_EQ(named("Heater").inspectionCount, 1);
+
+    Trend riso;
+    ASSERT_TRUE(archive.trend(named("Motor").id, 1, riso, &error)) << error.toStdString();
+    EXPECT_EQ(riso.quantityName, "Riso");
+    EXPECT_EQ(values(riso), (std::vector<double>{4.0e9, 3.1e9, 9.0e8}));
+    ASSERT_EQ(riso.samples.size(), 3u);
+    EXPECT_TRUE(riso.samples[0].hasLimit);
+    EXPECT_DOUBLE_EQ(riso.samples[0].limit, 50e6);
+    EXPECT_DOUBLE_EQ(riso.samples[2].limit, 1e9);
+    EXPECT_EQ(riso.samples[0].text, "4.0");
+    EXPECT_EQ(riso.samples[0].unitName, "GOhm");
+
+    Trend pi;
+    ASSERT_TRUE(archive.trend(named("Pump").id, 7, pi, &error));
+    ASSERT_TRUE(pi.rated);
+    EXPECT_EQ(values(pi), (std::vector<double>{3.5, 2.2, 1.1}));
+    EXPECT_EQ(pi.samples[0].rating, RatingClass::Good);
+    EXPECT_EQ(pi.samples[2].rating, RatingClass::Questionable);
+    Trend bounded;
+    ASSERT_TRUE(archive.trend(named("Pump").id, 1, bounded, &error));
+    EXPECT_EQ(bounded.samples[0].value.bound, ValueBound::AtLeast);
+    EXPECT_EQ(bounded.samples[0].text, ">2.0");
+
+    EXPECT_EQ(archive.findPoint(sites[0].id, 3, 7, &error), named("Gate").id);
+    EXPECT_EQ(archive.findPoint(sites[0].id, 2, 1, &error), named("Gate").id) << "its earlier numbers";
+    EXPECT_EQ(archive.findPoint(sites[0].id, 5, 5, &error), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(archive.findInstallation(QStringLiteral("north"), &error), sites[0].id);
+}
+
+TEST_P(HistoryArchiveTest, RecognisesTheSameDownloadAddedAgain)
+{
+    const qint64 first = add(inspectionOf(Year2022));
+    // Renamed elements, another site name: still the same measurements.
+    std::vector<Point> renamed = Year2022;
+    renamed[0].elementName = "Motor M1";
+    const ImportOutcome again = archive.importInspection(inspectionOf(renamed, QStringLiteral("Elsewhere")));
+    EXPECT_EQ(again.status, ImportOutcome::Status::AlreadyStored);
+    EXPECT_EQ(again.inspection, first);
+    EXPECT_EQ(archive.inspectionCount(), 1);
+    EXPECT_EQ(archive.installations().size(), 1u);
+    // One value changed: another download.
+    std::vector<Point> remeasured = Year2022;
+    remeasured[2].results = "501507901";
+    EXPECT_EQ(archive.importInspection(inspectionOf(remeasured)).status, ImportOutcome::Status::Added);
+}
+
+TEST_P(HistoryArchiveTest, AnImportStoppedHalfWayLeavesNothingBehind)
+{
+    add(inspectionOf(Year2022));
+    const std::vector<int> before = tableSizes(location);
+    std::vector<Point> many;
+    for (int e = 1; e <= 450; ++e)
+        many.push_back({4, e, "Cables", "Cable", "500\rInsulation resistance", "501507100", "01.04.2023"});
+    int asked = 0;
+    const ImportOutcome out = archive.importInspection(inspectionOf(many), [&](int written) {
+        ++asked;
+        return written >= 200; // half-way, after two batches were written
+    });
+    EXPECT_EQ(out.status, ImportOutcome::Status::Failed);
+    EXPECT_FALSE(out.error.isEmpty());
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(tableSizes(location), before);
+    // The archive still takes the same inspection whole.
+    EXPECT_EQ(archive.importInspection(inspectionOf(many)).measurements, 450);
+}
+
+TEST_P(HistoryArchiveTest, ALinkedPointKeepsItsHistoryAndLaterNames)
+{
+    add(inspectionOf(Year2023));
+    add(inspectionOf(Year2024));
+    const qint64 site = archive.findInstallation(QStringLiteral("Plant North"), nullptr);
+    const qint64 heater = archive.findPoint(site, 3, 8, nullptr);
+    const qint64 heater2 = archive.findPoint(site, 9, 9, nullptr);
+    const qint64 motor = archive.findPoint(site, 1, 1, nullptr);
+    ASSERT_TRUE(heater && heater2 && motor);
+    QString error;
+    EXPECT_FALSE(archive.linkPoints(heater2, motor, &error)) << "both measured in 2024";
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(archive.linkPoints(heater2, heater, &error)) << error.toStdString();
+    Trend t;
+    ASSERT_TRUE(archive.trend(heater, 1, t, &error));
+    EXPECT_EQ(values(t), (std::vector<double>{300e6, 310e6}));
+    EXPECT_EQ(t.point.elementName, "Heater 2"); // the latest name
+    EXPECT_EQ(archive.points(site).size(), 5u);
+    // A later inspection under the new name and numbers finds the point.
+    std::vector<Point> year2025 = {{9, 9, "Shed", "Heater 2", "500\rInsulation resistance", "501507320", "10.03.2025"}};
+    add(inspectionOf(year2025));
+    ASSERT_TRUE(archive.trend(heater, 1, t, &error));
+    EXPECT_EQ(t.samples.size(), 3u);
+}
+
+TEST_P(HistoryArchiveTest, TwoProgramsAddingAtOnceLoseAndDoubleNothing)
+{
+    // Two downloads of one installation, each with new points, written by
+    // two connections at the same moment, as two laptops would.
+    std::vector<Point> a, b;
+    for (int e = 1; e <= 300; ++e) {
+        a.push_back({5, e, "Line A", "Cable", "500\rInsulation resistance", "501507100", "01.04.2023"});
+        b.push_back({5, e, "Line A", "Cable", "500\rInsulation resistance", "501507120", "01.04.2024"});
+    }
+    const Inspection first = inspectionOf(a), second = inspectionOf(b);
+    ImportOutcome outA, outB;
+    auto run = [&](const Inspection& in, ImportOutcome& out) {
+        return QThread::create([&, this] {
+            HistoryArchive own;
+            QString error;
+            if (!own.open(location, &error)) {
+                out.error = error;
+                return;
+            }
+            out = own.importInspection(in, [](int) {
+                QThread::msleep(1); // let the other program interleave
+                return false;
+            });
+        });
+    };
+    std::unique_ptr<QThread> ta(run(first, outA)), tb(run(second, outB));
+    ta->start();
+    tb->start();
+    ta->wait();
+    tb->wait();
+    EXPECT_EQ(outA.status, ImportOutcome::Status::Added) << outA.error.toStdString();
+    EXPECT_EQ(outB.status, ImportOutcome::Status::Added) << outB.error.toStdString();
+    EXPECT_EQ(outA.newPoints + outB.newPoints, 300);
+    const qint64 site = archive.findInstallation(QStringLiteral("Plant North"), nullptr);
+    const std::vector<PointEntry> points = archive.points(site);
+    ASSERT_EQ(points.size(), 300u);
+    for (const PointEntry& p : points)
+        ASSERT_EQ(p.inspectionCount, 2) << p.element;
+    // Both adding the same download: it is stored once.
+    ImportOutcome sameA, sameB;
+    std::vector<Point> c = a;
+    c[0].date = "02.04.2023";
+    const Inspection third = inspectionOf(c);
+    std::unique_ptr<QThread> tc(run(third, sameA)), td(run(third, sameB));
+    tc->start();
+    td->start();
+    tc->wait();
+    td->wait();
+    EXPECT_EQ(int(sameA.status == ImportOutcome::Status::Added) + int(sameB.status == ImportOutcome::Status::Added), 1);
+    EXPECT_EQ(int(sameA.status == ImportOutcome::Status::AlreadyStored) +
+                  int(sameB.status == ImportOutcome::Status::AlreadyStored),
+              1)
+        << sameA.error.toStdString() << sameB.error.toStdString();
+    EXPECT_EQ(archive.inspectionCount(), 3);
+}
+
+TEST_P(HistoryArchiveTest, AnOlderArchiveIsUpgradedAndANewerOneLeftAlone)
+{
+    archive.close();
+    QString error;
+    ArchiveLocation old;
+    ASSERT_TRUE(freshArchive(GetParam(), old, &error)) << error.toStdString();
+    {
+        HistoryArchive first;
+        ASSERT_TRUE(first.openAtVersion(old, 1, &error)) << error.toStdString();
+        EXPECT_EQ(first.schemaVersion(), 1);
+    }
+    // What the first schema held: the Motor's 2022 measurement.
+    const char* version1[] = {
+        "INSERT INTO installations (site, created_at) VALUES ('Plant North', '2022-03-20T08:00:00')",
+        "INSERT INTO inspections (installation_id, taken_at, imported_at, source, instrument, serial_number,"
+        " site_lines, object_names, fingerprint, measurement_count) SELECT id, '2022-03-14T10:15:00',"
+        " '2022-03-20T08:00:00', '', 'TIVE5kV', '12345678', 'Plant North', '001', 'f1', 1 FROM installations",
+        "INSERT INTO points (installation_id, object_no, block_no, element_no, block_name, element_name,"
+        " last_taken_at) SELECT id, 1, 1, 1, 'Hall', 'Motor', '2022-03-14T10:15:00' FROM installations",
+        "INSERT INTO measurements (inspection_id, row_no, point_id, object_no, block_no, element_no, block_name,"
+        " element_name, function_code, function_no, function_name, date_text, time_text, measured_at)"
+        " SELECT i.id, 1, p.id, 1, 1, 1, 'Hall', 'Motor', 500, 0, 'Insulation resistance', '14.03.2022', '10:15',"
+        " '2022-03-14T10:15:00' FROM inspections i, points p",
+        "INSERT INTO items (inspection_id, row_no, seq, kind, quantity, occurrence, unit, quantity_name, unit_name,"
+        " text, value, base_unit, bound, flagged) SELECT id, 1, 0, 4, 1, 1, 8, 'Riso', 'GOhm', '4.0', 4e9, 'Ohm', 0, 0"
+        " FROM inspections",
+    };
+    for (const char* sql : version1)
+        ASSERT_TRUE(runSql(old, QString::fromLatin1(sql), &error)) << sql << error.toStdString();
+    {
+        HistoryArchive upgraded;
+        ASSERT_TRUE(upgraded.open(old, &error)) << error.toStdString();
+        EXPECT_EQ(upgraded.schemaVersion(), HistoryArchive::latestSchemaVersion());
+        ASSERT_EQ(upgraded.importInspection(inspectionOf(Year2023)).status, ImportOutcome::Status::Added);
+        const qint64 site = upgraded.findInstallation(QStringLiteral("Plant North"), nullptr);
+        const qint64 motor = upgraded.findPoint(site, 1, 1, &error);
+        Trend t;
+        ASSERT_TRUE(upgraded.trend(motor, 1, t, &error)) << error.toStdString();
+        EXPECT_EQ(values(t), (std::vector<double>{4.0e9, 3.1e9})) << "matched to the point the first schema kept";
+    }
+    // A schema newer than this program's: refused, not touched.
+    ASSERT_TRUE(runSql(old, QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (99, 'x')"),
+                       &error))
+        << error.toStdString();
+    HistoryArchive newer;
+    EXPECT_FALSE(newer.open(old, &error));
+    EXPECT_TRUE(error.contains(QLatin1String("newer version"))) << error.toStdString();
+    EXPECT_TRUE(runSql(old, QStringLiteral("SELECT 1 FROM items"), &error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, HistoryArchiveTest, ::testing::ValuesIn(availableArchiveEngines()),
+                         [](const auto& info) { return engineName(info.param); });
+
+TEST(HistoryArchiveSQLite, AFullDiskFailsTheImportAndKeepsTheArchive)
+{
+    QString error;
+    ArchiveLocation where;
+    ASSERT_TRUE(freshArchive(ArchiveEngine::SQLite, where, &error));
+    {
+        HistoryArchive archive;
+        ASSERT_TRUE(archive.open(where, &error));
+        ASSERT_EQ(archive.importInspection(inspectionOf(Year2022)).status, ImportOutcome::Status::Added);
+    }
+    const std::vector<int> before = tableSizes(where);
+    std::vector<Point> many;
+    for (int e = 1; e <= 2000; ++e)
+        many.push_back({4, e, "Cables", "A cable with a long name", "500\rInsulation resistance", "501507100",
+                        "01.04.2023"});
+    HistoryArchive archive;
+    ASSERT_TRUE(archive.open(where, &error));
+    // The file may grow no further than a few pages: SQLite answers as it
+    // does on a full disk.
+    {
+        QSqlQuery pages(archive.database());
+        ASSERT_TRUE(pages.exec(QStringLiteral("PRAGMA page_count")) && pages.next());
+        const int count = pages.value(0).toInt();
+        ASSERT_TRUE(pages.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(count + 2)));
+    }
+    const ImportOutcome out = archive.importInspection(inspectionOf(many));
+    EXPECT_EQ(out.status, ImportOutcome::Status::Failed);
+    EXPECT_TRUE(out.error.contains(QLatin1String("full"), Qt::CaseInsensitive)) << out.error.toStdString();
+    archive.close();
+    EXPECT_EQ(tableSizes(where), before);
+}
+
+TEST(HistoryArchiveLocation, ReadsServerAddressesAndFiles)
+{
+    ArchiveLocation l;
+    QString error;
+    ASSERT_TRUE(parseArchiveLocation(QStringLiteral("postgresql://team:secret@db.example:6543/history"), l, &error));
+    EXPECT_EQ(l.engine, ArchiveLocation::Engine::PostgreSQL);
+    EXPECT_EQ(l.host, "db.example");
+    EXPECT_EQ(l.port, 6543);
+    EXPECT_EQ(l.user, "team");
+    EXPECT_EQ(l.password, "secret");
+    EXPECT_EQ(l.database, "history");
+    EXPECT_FALSE(l.describe().contains(QLatin1String("secret")));
+    ASSERT_TRUE(parseArchiveLocation(QStringLiteral("postgres://u@h/d"), l, &error));
+    EXPECT_EQ(l.port, 5432);
+    EXPECT_FALSE(parseArchiveLocation(QStringLiteral("postgresql://nohost"), l, &error));
+    EXPECT_FALSE(error.isEmpty());
+    ASSERT_TRUE(parseArchiveLocation(QStringLiteral("/tmp/a b/h.sqlite"), l, &error));
+    EXPECT_EQ(l.engine, ArchiveLocation::Engine::SQLite);
+    EXPECT_EQ(l.path, "/tmp/a b/h.sqlite");
+    ASSERT_TRUE(parseArchiveLocation(QString(), l, &error));
+    EXPECT_EQ(l.path, defaultArchivePath());
+
+    // Dates and times as the instrument writes them.
+    EXPECT_EQ(measurementTime(QStringLiteral("12.03.2024"), QStringLiteral("09:14")),
+              QDateTime(QDate(2024, 3, 12), QTime(9, 14), Qt::UTC));
+    EXPECT_EQ(measurementTime(QStringLiteral("2024-03-12"), QStringLiteral("09:14:05")).time(), QTime(9, 14, 5));
+    EXPECT_EQ(measurementTime(QStringLiteral("1.3.24"), QStringLiteral("??")),
+              QDateTime(QDate(2024, 3, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_FALSE(measurementTime(QStringLiteral("31.02.2024"), QString()).isValid());
+    EXPECT_FALSE(measurementTime(QStringLiteral("AAA"), QString()).isValid());
+}
+
+} // namespace
