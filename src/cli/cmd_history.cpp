@@ -165,9 +165,8 @@ int addFiles(const QStringList& args)
 int listArchive(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc =
-            parseHistoryArgs(args, QStringLiteral("list"), {QStringLiteral("--db"), QStringLiteral("--site")},
-                             {QStringLiteral("--json")}, false, a);
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("list"), {QStringLiteral("--db"), QStringLiteral("--site")},
+                                        {QStringLiteral("--json")}, false, a);
         rc != ExitOk)
         return rc;
     std::unique_ptr<Program> program;
@@ -241,11 +240,11 @@ long quantityNamed(const Program& program, HistoryArchive& archive, const QStrin
 int trendOfPoint(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc =
-            parseHistoryArgs(args, QStringLiteral("trend"),
-                             {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--block"),
-                              QStringLiteral("--element"), QStringLiteral("--quantity"), QStringLiteral("--csv")},
-                             {QStringLiteral("--json")}, false, a);
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("trend"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--block"),
+                                         QStringLiteral("--element"), QStringLiteral("--quantity"),
+                                         QStringLiteral("--csv")},
+                                        {QStringLiteral("--json")}, false, a);
         rc != ExitOk)
         return rc;
     bool blockOk = false, elementOk = false;
@@ -293,8 +292,7 @@ int trendOfPoint(const QStringList& args)
             csv += csvText(isoText(s.takenAt)) + ',' + csvText(isoText(s.measuredAt)) + ',' +
                    (s.value.hasNumber ? plainNumber(s.value.number) : std::string()) + ',' +
                    csvField(s.value.baseUnit) + ',' + csvField(markText(s.value)) + ',' +
-                   csvText(writtenValue(s.text, s.unitName)) + ',' +
-                   (s.hasLimit ? plainNumber(s.limit) : std::string());
+                   csvText(writtenValue(s.text, s.unitName)) + ',' + (s.hasLimit ? plainNumber(s.limit) : std::string());
             if (t.rated)
                 csv += ',' + csvText(ratingName(s));
             csv += "\r\n";
@@ -355,10 +353,10 @@ int trendOfPoint(const QStringList& args)
 int exportArchive(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(
-            args, QStringLiteral("export"),
-            {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--format"), QStringLiteral("-o")}, {},
-            false, a);
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("export"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--format"),
+                                         QStringLiteral("-o")},
+                                        {}, false, a);
         rc != ExitOk)
         return rc;
     if (a.value("--format").toLower() != QLatin1String("csv")) {
@@ -418,10 +416,10 @@ bool pointNumbers(const QString& text, long& block, long& element)
 int linkPoints(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(
-            args, QStringLiteral("link"),
-            {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point"), QStringLiteral("--to")}, {},
-            false, a);
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("link"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point"),
+                                         QStringLiteral("--to")},
+                                        {}, false, a);
         rc != ExitOk)
         return rc;
     long block = 0, element = 0, earlierBlock = 0, earlierElement = 0;
@@ -455,37 +453,38 @@ int linkPoints(const QStringList& args)
 
 void historyHelp()
 {
-    std::printf("Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
-                "       zentrova-cli history list [--site S] [--json] [--db DB]\n"
-                "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
-                "                                  [--csv OUT | --json] [--db DB]\n"
-                "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
-                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
-                "The history archive keeps every inspection added to it: when it was made\n"
-                "(the latest date of its measurements, else the file's time), where (the\n"
-                "heading's test-site lines, else the names of its objects), the instrument's\n"
-                "identification and every measurement with every item, as the instrument\n"
-                "wrote it and as a number in the base unit. Measuring points are matched\n"
-                "across inspections by block and element numbers and names.\n\n"
-                "add      adds structure files; the same download added again is recognised\n"
-                "         and not stored twice. --site names the installation instead of the\n"
-                "         file's heading. A file that fails leaves nothing behind.\n"
-                "list     the installations and their inspections, oldest first.\n"
-                "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
-                "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
-                "         rating (advice); as text, as JSON, or as UTF-8 CSV into OUT.\n"
-                "export   every stored value as UTF-8 CSV, one row per item, to OUT or stdout.\n"
-                "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
-                "         not matched) the same point as the earlier --to B/E: their\n"
-                "         histories join, and later inspections naming it so follow.\n\n"
-                "--site S  an installation's site as list shows it, or a part of it that\n"
-                "          names one installation only.\n"
-                "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
-                "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
-                "          one the settings name ([HISTORY] Database), else\n"
-                "          $XDG_DATA_HOME/zentrova/history.sqlite.\n"
-                "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
-                "5 the archive cannot be used or written.\n");
+    std::printf(
+        "Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
+        "       zentrova-cli history list [--site S] [--json] [--db DB]\n"
+        "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
+        "                                  [--csv OUT | --json] [--db DB]\n"
+        "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
+        "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
+        "The history archive keeps every inspection added to it: when it was made\n"
+        "(the latest date of its measurements, else the file's time), where (the\n"
+        "heading's test-site lines, else the names of its objects), the instrument's\n"
+        "identification and every measurement with every item, as the instrument\n"
+        "wrote it and as a number in the base unit. Measuring points are matched\n"
+        "across inspections by block and element numbers and names.\n\n"
+        "add      adds structure files; the same download added again is recognised\n"
+        "         and not stored twice. --site names the installation instead of the\n"
+        "         file's heading. A file that fails leaves nothing behind.\n"
+        "list     the installations and their inspections, oldest first.\n"
+        "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
+        "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
+        "         rating (advice); as text, as JSON, or as UTF-8 CSV into OUT.\n"
+        "export   every stored value as UTF-8 CSV, one row per item, to OUT or stdout.\n"
+        "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
+        "         not matched) the same point as the earlier --to B/E: their\n"
+        "         histories join, and later inspections naming it so follow.\n\n"
+        "--site S  an installation's site as list shows it, or a part of it that\n"
+        "          names one installation only.\n"
+        "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
+        "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
+        "          one the settings name ([HISTORY] Database), else\n"
+        "          $XDG_DATA_HOME/zentrova/history.sqlite.\n"
+        "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
+        "5 the archive cannot be used or written.\n");
 }
 
 int historyCommand(const QStringList& args)
