@@ -71,7 +71,8 @@ TEST(ArchivePassword, TheLineOfTheServerIsAddedOrReplacedOwnerOnly)
     EXPECT_EQ(passwordFilePath(), file.path);
     QFile f(file.path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    ASSERT_EQ(f.write("# mine\nother:5432:db:lab:keep\ndb.example:5433:history:lab:old\n"), 63);
+    const QByteArray mine = "# mine\nother:5432:db:lab:keep\ndb.example:5433:history:lab:old\n";
+    ASSERT_EQ(f.write(mine), mine.size());
     f.close();
     ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
 
@@ -116,7 +117,7 @@ TEST(ArchivePassword, TheDialogOffersThePasswordFileAndKeepsTheAddressWithoutIt)
     // A password an earlier version kept is not shown, and moves on OK.
     saveHistorySettings(ctx.settings, {QStringLiteral("postgresql://lab:old@db.example:5433/history"), false});
     program.prompts.expectMessage(MbYes);
-    EXPECT_EQ(run({}), server);
+    EXPECT_EQ(run({}).toStdString(), server.toStdString());
     EXPECT_EQ(program.prompts.messages.back(), question);
     EXPECT_EQ(file.text(), "db.example:5433:history:lab:old\n");
     EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
