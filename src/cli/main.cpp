@@ -3,6 +3,7 @@
 // table below.
 #include "base/FileIO.h"
 #include "cli/Cli.h"
+#include "history/HistorySettings.h"
 #include "language/Profile.h"
 
 #include <QApplication>
@@ -78,6 +79,18 @@ void dropRuntimeFolderWarning(QtMsgType type, const QMessageLogContext& context,
         std::fprintf(stderr, "%s\n", qPrintable(text));
 }
 
+// A password in a server address (--db postgresql://USER:PASSWORD@HOST/DB)
+// is overwritten in the argument vector itself, as other database clients
+// do, so that ps and /proc/PID/cmdline do not show it while the command
+// runs. The arguments were copied before.
+void hideArchivePasswords(int argc, char* argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const PasswordSpan p = passwordSpan(std::string_view(argv[i]));
+        std::memset(argv[i] + p.at, '*', p.length);
+    }
+}
+
 const Command* find(const char* name)
 {
     for (const Command& c : kCommands)
@@ -119,6 +132,7 @@ int main(int argc, char* argv[])
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << zentrova::fileNameFromSystem(QByteArray(argv[i]));
+    hideArchivePasswords(argc, argv);
     if (args.isEmpty()) {
         usage(stderr);
         return ExitUsage;

@@ -11,6 +11,12 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace zentrova::test {
 namespace {
 
@@ -117,11 +123,48 @@ TEST_F(CliHistory, RefusesWhatItCannotUseAndAddsNothingOfIt)
     r = run({QStringLiteral("link"), QStringLiteral("--site"), QStringLiteral("Vrhovo"), QStringLiteral("--point"),
              QStringLiteral("1/1"), QStringLiteral("--to"), QStringLiteral("1/2")});
     EXPECT_EQ(r.code, 1);
-    EXPECT_TRUE(r.err.contains("not linked: both measuring points were measured in one inspection")) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("not linked: both measuring points were measured in one inspection"))
+        << r.err.constData();
 
     r = run({QStringLiteral("list"), QStringLiteral("--db"), QStringLiteral("postgresql://nohost")}, false);
     EXPECT_EQ(r.code, 5);
     EXPECT_TRUE(r.err.contains("cannot be used")) << r.err.constData();
+
+    // A malformed address is quoted without its password.
+    r = run({QStringLiteral("list"), QStringLiteral("--db"), QStringLiteral("postgresql://lab:S3cret@nohost")}, false);
+    EXPECT_EQ(r.code, 5);
+    EXPECT_TRUE(r.err.contains("postgresql://lab:***@nohost")) << r.err.constData();
+    EXPECT_FALSE(r.err.contains("S3cret")) << r.err.constData();
+}
+
+// While the command waits for the server, ps shows its arguments: the
+// password in --db is no longer among them.
+TEST_F(CliHistory, ThePasswordIsHiddenFromTheProcessList)
+{
+    // A server that takes the connection and never answers.
+    const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(silent, 0);
+    sockaddr_in where{};
+    where.sin_family = AF_INET;
+    where.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof where;
+    ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
+    ASSERT_EQ(::listen(silent, 1), 0);
+    ASSERT_EQ(::getsockname(silent, reinterpret_cast<sockaddr*>(&where), &length), 0);
+    const QString address = QStringLiteral("postgresql://lab:S3cret@127.0.0.1:%1/history").arg(ntohs(where.sin_port));
+    QProcess p;
+    p.start(exe_, {QStringLiteral("history"), QStringLiteral("list"), QStringLiteral("--db"), address});
+    ASSERT_TRUE(p.waitForStarted());
+    pollfd waiting{silent, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 30000), 1) << "the command connects";
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(p.processId()));
+    ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+    const QByteArray shown = cmdline.readAll();
+    p.kill();
+    p.waitForFinished();
+    ::close(silent);
+    EXPECT_FALSE(shown.contains("S3cret")) << shown.constData();
+    EXPECT_TRUE(shown.contains("postgresql://lab:******@127.0.0.1:")) << shown.constData();
 }
 
 } // namespace

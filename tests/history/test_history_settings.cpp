@@ -1,0 +1,138 @@
+// The archive's server password: never in the settings file, masked in
+// every message, kept in the password file libpq reads.
+#include "history/HistoryArchive.h"
+#include "history/HistorySettings.h"
+#include "history/windows/HistorySettingsDialog.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+namespace zentrova::test {
+namespace {
+
+TEST(ArchivePassword, MaskedAndLeftOutOfAddresses)
+{
+    struct Case {
+        const char* address;
+        const char* masked;
+        const char* without;
+    };
+    const Case cases[] = {
+        {"postgresql://lab:S3cret@db.example:5433/history", "postgresql://lab:***@db.example:5433/history",
+         "postgresql://lab@db.example:5433/history"},
+        {"  POSTGRES://lab:p@ss@db/h", "  POSTGRES://lab:***@db/h", "  POSTGRES://lab@db/h"},
+        {"postgresql://lab:@db/h", "postgresql://lab:@db/h", "postgresql://lab:@db/h"},
+        {"postgresql://lab@db:5433/h", "postgresql://lab@db:5433/h", "postgresql://lab@db:5433/h"},
+        {"postgresql://db:5433/h?x=a@b", "postgresql://db:5433/h?x=a@b", "postgresql://db:5433/h?x=a@b"},
+        {"/home/lab/a:b@c.sqlite", "/home/lab/a:b@c.sqlite", "/home/lab/a:b@c.sqlite"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(maskedArchiveAddress(QString::fromLatin1(c.address)), QString::fromLatin1(c.masked));
+        EXPECT_EQ(archiveAddressWithoutPassword(QString::fromLatin1(c.address)), QString::fromLatin1(c.without));
+    }
+    ArchiveLocation where;
+    QString error;
+    EXPECT_FALSE(parseArchiveLocation(QStringLiteral("postgresql://lab:S3cret@/history"), where, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("postgresql://lab:***@/history"))) << error.toStdString();
+    EXPECT_FALSE(error.contains(QStringLiteral("S3cret")));
+}
+
+// A private password file, named by PGPASSFILE for the test's run.
+struct PasswordFile {
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("pgpass"));
+    QByteArray before = qgetenv("PGPASSFILE");
+    PasswordFile() { qputenv("PGPASSFILE", path.toLocal8Bit()); }
+    ~PasswordFile()
+    {
+        if (before.isNull())
+            qunsetenv("PGPASSFILE");
+        else
+            qputenv("PGPASSFILE", before);
+    }
+    QByteArray text() const
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(missing)");
+    }
+};
+
+TEST(ArchivePassword, TheLineOfTheServerIsAddedOrReplacedOwnerOnly)
+{
+    PasswordFile file;
+    EXPECT_EQ(passwordFilePath(), file.path);
+    QFile f(file.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray mine = "# mine\nother:5432:db:lab:keep\ndb.example:5433:history:lab:old\n";
+    ASSERT_EQ(f.write(mine), mine.size());
+    f.close();
+    ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+
+    QString error;
+    ASSERT_TRUE(storeArchivePassword(QStringLiteral("db.example"), 5433, QStringLiteral("history"),
+                                     QStringLiteral("lab"), QStringLiteral("n:e\\w"), &error))
+        << error.toStdString();
+    EXPECT_EQ(file.text(), "# mine\nother:5432:db:lab:keep\ndb.example:5433:history:lab:n\\:e\\\\w\n");
+    struct stat mode {};
+    ASSERT_EQ(::stat(file.path.toLocal8Bit().constData(), &mode), 0);
+    EXPECT_EQ(mode.st_mode & 0777, 0600u);
+
+    ASSERT_TRUE(storeArchivePassword(QStringLiteral("db.example"), 5432, QStringLiteral("history"),
+                                     QStringLiteral("lab"), QStringLiteral("x"), &error));
+    EXPECT_TRUE(file.text().endsWith("db.example:5433:history:lab:n\\:e\\\\w\ndb.example:5432:history:lab:x\n"));
+}
+
+// OK with a password in the address: Yes puts it into the password file,
+// No leaves it out; the settings file never holds it.
+TEST(ArchivePassword, TheDialogOffersThePasswordFileAndKeepsTheAddressWithoutIt)
+{
+    PasswordFile file;
+    LoadedProgram program;
+    AppContext& ctx = *program.ctx;
+    HistorySettingsDialog dialog(ctx);
+    const QString server = QStringLiteral("postgresql://lab@db.example:5433/history");
+    const std::string question = ctx.texts.text("HistoryPasswordFile_60") + "\r" + ctx.encode(file.path);
+    const auto run = [&](const QString& typed) {
+        QString shown;
+        QTimer::singleShot(0, &dialog, [&] {
+            shown = dialog.archiveEdit()->text();
+            if (!typed.isEmpty())
+                dialog.archiveEdit()->setText(typed);
+            dialog.accept();
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        dialog.execute();
+        return shown;
+    };
+
+    // A password an earlier version kept is not shown, and moves on OK.
+    saveHistorySettings(ctx.settings, {QStringLiteral("postgresql://lab:old@db.example:5433/history"), false});
+    program.prompts.expectMessage(MbYes);
+    EXPECT_EQ(run({}).toStdString(), server.toStdString());
+    EXPECT_EQ(program.prompts.messages.back(), question);
+    EXPECT_EQ(file.text(), "db.example:5433:history:lab:old\n");
+    EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
+
+    program.prompts.expectMessage(MbNo);
+    run(QStringLiteral("postgresql://lab:S3cret@db.example:5433/history"));
+    EXPECT_EQ(file.text(), "db.example:5433:history:lab:old\n") << "No writes no password file";
+    EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
+
+    // Cancel stays in the dialog and keeps nothing.
+    program.prompts.expectMessage(MbCancel);
+    run(QStringLiteral("postgresql://lab:S3cret@other.example/history"));
+    EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
+    EXPECT_EQ(program.dir.readFile(QStringLiteral("ZENTRO.INI")).find("S3cret"), std::string::npos);
+}
+
+} // namespace
+} // namespace zentrova::test
