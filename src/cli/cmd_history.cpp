@@ -2,7 +2,9 @@
 #include "cli/Cli.h"
 
 #include "base/FileIO.h"
+#include "comm/InstrumentData.h"
 #include "history/HistoryArchive.h"
+#include "history/HistoryExport.h"
 #include "history/HistorySettings.h"
 #include "history/Inspection.h"
 #include "structure/MeasuredValue.h"
@@ -14,7 +16,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace zentrova::cli {
 
@@ -57,14 +61,14 @@ int parseHistoryArgs(const QStringList& args, const QString& sub, const QStringL
 }
 
 // The archive --db names, else the one the settings name, else the user's default file.
-bool openArchive(const HistoryArgs& a, const Program* program, HistoryArchive& archive)
+bool openArchive(const HistoryArgs& a, const Program* program, ArchiveAccess access, HistoryArchive& archive)
 {
     QString where = a.value("--db");
     if (!a.has("--db") && program)
         where = loadHistorySettings(program->ctx->settings).database;
     ArchiveLocation location;
     QString error;
-    if (!parseArchiveLocation(where, location, &error) || !archive.open(location, &error)) {
+    if (!parseArchiveLocation(where, location, &error) || !archive.open(location, access, &error)) {
         fail(QStringLiteral("the history archive cannot be used: %1").arg(error));
         return false;
     }
@@ -73,7 +77,7 @@ bool openArchive(const HistoryArgs& a, const Program* program, HistoryArchive& a
 
 // The program (for its settings when --db is not given, or when
 // `needsProgram`) and the archive. ExitOk, or the exit code after saying why.
-int openCommandArchive(const HistoryArgs& a, bool needsProgram, std::unique_ptr<Program>& program,
+int openCommandArchive(const HistoryArgs& a, bool needsProgram, ArchiveAccess access, std::unique_ptr<Program>& program,
                        HistoryArchive& archive)
 {
     if (needsProgram || !a.has("--db")) {
@@ -81,7 +85,74 @@ int openCommandArchive(const HistoryArgs& a, bool needsProgram, std::unique_ptr<
         if (!program)
             return ExitProgramData;
     }
-    return openArchive(a, program.get(), archive) ? ExitOk : ExitCannotWrite;
+    return openArchive(a, program.get(), access, archive) ? ExitOk : ExitCannotWrite;
+}
+
+// ExitUsage after saying so when `out` (given with `option`) is the archive's
+// file or one of the files SQLite keeps beside it, which the output would
+// destroy; ExitOk otherwise.
+int refuseOutputOverArchive(const HistoryArchive& archive, const QString& out, const char* option)
+{
+    const ArchiveLocation& where = archive.location();
+    if (where.engine != ArchiveLocation::Engine::SQLite || out == QLatin1String("-"))
+        return ExitOk;
+    // A side file that is not there now may be there while the archive is
+    // written: it is named the same, in the same folder.
+    const QFileInfo output(out);
+    const QString outFolder = QFileInfo(output.absolutePath()).canonicalFilePath();
+    const QString archiveFolder = QFileInfo(QFileInfo(where.path).absolutePath()).canonicalFilePath();
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString side = where.path + QLatin1String(suffix);
+        if (sameFile(side, out) ||
+            (!outFolder.isEmpty() && outFolder == archiveFolder && output.fileName() == QFileInfo(side).fileName())) {
+            fail(QStringLiteral("%1: %2 names the history archive's file; writing it would destroy the archive")
+                     .arg(out, QLatin1String(option)));
+            return ExitUsage;
+        }
+    }
+    return ExitOk;
+}
+
+// Text as the terminal is given it: control characters (an escape sequence
+// in a name, say) become spaces, as the windows and identify show them.
+QByteArray shown(const QString& text)
+{
+    return shownInstrumentLine(text).toUtf8();
+}
+
+// The output's name in a message.
+QString outputName(const QString& path)
+{
+    return path == QLatin1String("-") ? QStringLiteral("standard output") : path;
+}
+
+// Writes `bytes` to `path` ("-": standard output) and closes it. False after
+// saying why, with the system's reason.
+bool writeOutput(const QString& path, std::string_view bytes)
+{
+    OutputFile out;
+    QString error;
+    if (out.open(path, &error) && (out.write(bytes), out.commit(&error)))
+        return true;
+    fail(outputName(path) + QStringLiteral(": ") + error);
+    return false;
+}
+
+bool writeOut(const QByteArray& bytes)
+{
+    return writeOutput(QStringLiteral("-"), std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+// One line of a command that reports as it goes, written at once. False
+// after saying why, with the system's reason, when standard output failed.
+bool printLine(const QByteArray& line)
+{
+    errno = 0;
+    if (std::fwrite(line.constData(), 1, size_t(line.size()), stdout) == size_t(line.size()) &&
+        std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0)
+        return true;
+    fail(QStringLiteral("standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno ? errno : EIO))));
+    return false;
 }
 
 QString dateText(const QDateTime& t)
@@ -92,12 +163,6 @@ QString dateText(const QDateTime& t)
 QString isoText(const QDateTime& t)
 {
     return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
-}
-
-bool writeOut(const QByteArray& bytes)
-{
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    return std::fflush(stdout) == 0;
 }
 
 // A value as the instrument wrote it, with its unit: "> 10 GOhm".
@@ -124,7 +189,7 @@ int addFiles(const QStringList& args)
     }
     std::unique_ptr<Program> settingsProgram;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, settingsProgram, archive); rc != ExitOk)
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, settingsProgram, archive); rc != ExitOk)
         return rc;
     int worst = ExitOk;
     for (const QString& file : a.files) {
@@ -143,14 +208,17 @@ int addFiles(const QStringList& args)
             continue;
         }
         const ImportOutcome out = archive.importInspection(in);
+        const QByteArray name = fileNameToSystem(file);
         switch (out.status) {
         case ImportOutcome::Status::Added:
-            std::printf("%s: added to \"%s\" as the inspection of %s: %d measurements, %d new measuring points\n",
-                        qPrintable(file), qPrintable(in.site), qPrintable(dateText(in.takenAt)), out.measurements,
-                        out.newPoints);
+            if (!printLine(name + ": added to \"" + shown(in.site) + "\" as the inspection of " +
+                           dateText(in.takenAt).toUtf8() + ": " + QByteArray::number(out.measurements) +
+                           " measurements, " + QByteArray::number(out.newPoints) + " new measuring points"))
+                return ExitCannotWrite;
             break;
         case ImportOutcome::Status::AlreadyStored:
-            std::printf("%s: already in the history, not added again\n", qPrintable(file));
+            if (!printLine(name + ": already in the history, not added again"))
+                return ExitCannotWrite;
             break;
         case ImportOutcome::Status::Failed:
             fail(QStringLiteral("%1: not added (nothing of it was stored): %2").arg(file, out.error));
@@ -158,20 +226,20 @@ int addFiles(const QStringList& args)
             break;
         }
     }
-    std::fflush(stdout);
     return worst;
 }
 
 int listArchive(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(args, QStringLiteral("list"), {QStringLiteral("--db"), QStringLiteral("--site")},
-                                        {QStringLiteral("--json")}, false, a);
+    if (const int rc =
+            parseHistoryArgs(args, QStringLiteral("list"), {QStringLiteral("--db"), QStringLiteral("--site")},
+                             {QStringLiteral("--json")}, false, a);
         rc != ExitOk)
         return rc;
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, program, archive); rc != ExitOk)
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Read, program, archive); rc != ExitOk)
         return rc;
     QString error;
     std::vector<InstallationEntry> installations = archive.installations(&error);
@@ -197,15 +265,15 @@ int listArchive(const QStringList& args)
             return ExitCannotWrite;
         }
         QJsonArray inspections;
-        text += QStringLiteral("%1: %2 inspection(s)\n").arg(site.site).arg(site.inspectionCount).toUtf8();
+        text += shown(QStringLiteral("%1: %2 inspection(s)").arg(site.site).arg(site.inspectionCount)) + '\n';
         for (const InspectionEntry& e : list) {
-            text += QStringLiteral("  %1  %2 measurements  %3  serial %4  %5\n")
-                        .arg(dateText(e.takenAt))
-                        .arg(e.measurementCount, 6)
-                        .arg(e.instrument.isEmpty() ? QStringLiteral("-") : e.instrument,
-                             e.serialNumber.isEmpty() ? QStringLiteral("-") : e.serialNumber,
-                             e.source.isEmpty() ? QStringLiteral("(download)") : e.source)
-                        .toUtf8();
+            text += shown(QStringLiteral("  %1  %2 measurements  %3  serial %4  %5")
+                              .arg(dateText(e.takenAt))
+                              .arg(e.measurementCount, 6)
+                              .arg(e.instrument.isEmpty() ? QStringLiteral("-") : e.instrument,
+                                   e.serialNumber.isEmpty() ? QStringLiteral("-") : e.serialNumber,
+                                   e.source.isEmpty() ? QStringLiteral("(download)") : e.source)) +
+                    '\n';
             inspections.append(QJsonObject{{"id", e.id},
                                            {"takenAt", isoText(e.takenAt)},
                                            {"importedAt", isoText(e.importedAt)},
@@ -240,11 +308,11 @@ long quantityNamed(const Program& program, HistoryArchive& archive, const QStrin
 int trendOfPoint(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(args, QStringLiteral("trend"),
-                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--block"),
-                                         QStringLiteral("--element"), QStringLiteral("--quantity"),
-                                         QStringLiteral("--csv")},
-                                        {QStringLiteral("--json")}, false, a);
+    if (const int rc =
+            parseHistoryArgs(args, QStringLiteral("trend"),
+                             {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--block"),
+                              QStringLiteral("--element"), QStringLiteral("--quantity"), QStringLiteral("--csv")},
+                             {QStringLiteral("--json")}, false, a);
         rc != ExitOk)
         return rc;
     bool blockOk = false, elementOk = false;
@@ -260,13 +328,16 @@ int trendOfPoint(const QStringList& args)
     }
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, true, program, archive); rc != ExitOk)
+    if (const int rc = openCommandArchive(a, true, ArchiveAccess::Read, program, archive); rc != ExitOk)
         return rc;
+    if (a.has("--csv"))
+        if (const int rc = refuseOutputOverArchive(archive, a.value("--csv"), "--csv"); rc != ExitOk)
+            return rc;
     QString error;
     const qint64 site = archive.findInstallation(a.value("--site"), &error);
     const qint64 point = site ? archive.findPoint(site, block, element, &error) : 0;
     if (!point) {
-        fail(error);
+        fail(shownInstrumentLine(error));
         return ExitUsage;
     }
     const long quantity = quantityNamed(*program, archive, a.value("--quantity"));
@@ -292,16 +363,13 @@ int trendOfPoint(const QStringList& args)
             csv += csvText(isoText(s.takenAt)) + ',' + csvText(isoText(s.measuredAt)) + ',' +
                    (s.value.hasNumber ? plainNumber(s.value.number) : std::string()) + ',' +
                    csvField(s.value.baseUnit) + ',' + csvField(markText(s.value)) + ',' +
-                   csvText(writtenValue(s.text, s.unitName)) + ',' + (s.hasLimit ? plainNumber(s.limit) : std::string());
+                   csvText(writtenValue(s.text, s.unitName)) + ',' +
+                   (s.hasLimit ? plainNumber(s.limit) : std::string());
             if (t.rated)
                 csv += ',' + csvText(ratingName(s));
             csv += "\r\n";
         }
-        if (!writeFileSafely(a.value("--csv"), csv, &error)) {
-            fail(a.value("--csv") + QStringLiteral(": ") + error);
-            return ExitCannotWrite;
-        }
-        return ExitOk;
+        return writeOutput(a.value("--csv"), csv) ? ExitOk : ExitCannotWrite;
     }
     if (json) {
         QJsonArray samples;
@@ -328,12 +396,12 @@ int trendOfPoint(const QStringList& args)
                               {"samples", samples}};
         return writeOut(QJsonDocument(out).toJson()) ? ExitOk : ExitCannotWrite;
     }
-    QByteArray text = QStringLiteral("block %1 %2, element %3 %4: %5\n")
-                          .arg(t.point.block)
-                          .arg(t.point.blockName)
-                          .arg(t.point.element)
-                          .arg(t.point.elementName, name)
-                          .toUtf8();
+    QByteArray text = shown(QStringLiteral("block %1 %2, element %3 %4: %5")
+                                .arg(t.point.block)
+                                .arg(t.point.blockName)
+                                .arg(t.point.element)
+                                .arg(t.point.elementName, name)) +
+                      '\n';
     for (const TrendSample& s : t.samples) {
         QString line = QStringLiteral("  %1  %2").arg(dateText(s.takenAt)).arg(writtenValue(s.text, s.unitName), -16);
         if (s.hasLimit) {
@@ -345,7 +413,7 @@ int trendOfPoint(const QStringList& args)
         }
         if (s.rating)
             line += QStringLiteral("  %1 (advice)").arg(ratingName(s));
-        text += line.toUtf8() + '\n';
+        text += shown(line) + '\n';
     }
     return writeOut(text) ? ExitOk : ExitCannotWrite;
 }
@@ -353,10 +421,10 @@ int trendOfPoint(const QStringList& args)
 int exportArchive(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(args, QStringLiteral("export"),
-                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--format"),
-                                         QStringLiteral("-o")},
-                                        {}, false, a);
+    if (const int rc = parseHistoryArgs(
+            args, QStringLiteral("export"),
+            {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--format"), QStringLiteral("-o")}, {},
+            false, a);
         rc != ExitOk)
         return rc;
     if (a.value("--format").toLower() != QLatin1String("csv")) {
@@ -365,37 +433,28 @@ int exportArchive(const QStringList& args)
     }
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, program, archive); rc != ExitOk)
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Read, program, archive); rc != ExitOk)
+        return rc;
+    const QString target = a.has("-o") ? a.value("-o") : QStringLiteral("-");
+    if (const int rc = refuseOutputOverArchive(archive, target, "-o"); rc != ExitOk)
         return rc;
     QString error;
     qint64 site = 0;
     if (a.has("--site") && !(site = archive.findInstallation(a.value("--site"), &error))) {
-        fail(error);
+        fail(shownInstrumentLine(error));
         return ExitUsage;
     }
-    std::string csv = "\xEF\xBB\xBF"
-                      "site,inspection,source,block,block name,element,element name,function,date,time,"
-                      "quantity,value,unit,marks,as written\r\n";
-    const bool ok = archive.exportItems(
-        site,
-        [&](const ExportedItem& e) {
-            csv += csvText(e.site) + ',' + csvText(isoText(e.takenAt)) + ',' + csvText(e.source) + ',' +
-                   std::to_string(e.block) + ',' + csvText(e.blockName) + ',' + std::to_string(e.element) + ',' +
-                   csvText(e.elementName) + ',' + csvText(e.functionName) + ',' + csvText(e.dateText) + ',' +
-                   csvText(e.timeText) + ',' + csvText(e.quantityName) + ',' +
-                   (e.value.hasNumber ? plainNumber(e.value.number) : std::string()) + ',' +
-                   csvField(e.value.baseUnit) + ',' + csvField(markText(e.value)) + ',' +
-                   csvText(writtenValue(e.text, e.unitName)) + "\r\n";
-        },
-        &error);
-    if (!ok) {
+    OutputFile out;
+    if (!out.open(target, &error)) {
+        fail(outputName(target) + QStringLiteral(": ") + error);
+        return ExitCannotWrite;
+    }
+    if (!writeHistoryCsv(archive, site, out, &error)) {
         fail(error);
         return ExitCannotWrite;
     }
-    if (!a.has("-o"))
-        return writeOut(QByteArray::fromStdString(csv)) ? ExitOk : ExitCannotWrite;
-    if (!writeFileSafely(a.value("-o"), csv, &error)) {
-        fail(a.value("-o") + QStringLiteral(": ") + error);
+    if (!out.commit(&error)) {
+        fail(outputName(target) + QStringLiteral(": ") + error);
         return ExitCannotWrite;
     }
     return ExitOk;
@@ -416,10 +475,10 @@ bool pointNumbers(const QString& text, long& block, long& element)
 int linkPoints(const QStringList& args)
 {
     HistoryArgs a;
-    if (const int rc = parseHistoryArgs(args, QStringLiteral("link"),
-                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point"),
-                                         QStringLiteral("--to")},
-                                        {}, false, a);
+    if (const int rc = parseHistoryArgs(
+            args, QStringLiteral("link"),
+            {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point"), QStringLiteral("--to")}, {},
+            false, a);
         rc != ExitOk)
         return rc;
     long block = 0, element = 0, earlierBlock = 0, earlierElement = 0;
@@ -430,61 +489,70 @@ int linkPoints(const QStringList& args)
     }
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, program, archive); rc != ExitOk)
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
         return rc;
     QString error;
     const qint64 site = archive.findInstallation(a.value("--site"), &error);
     const qint64 renamed = site ? archive.findPoint(site, block, element, &error) : 0;
     const qint64 earlier = renamed ? archive.findPoint(site, earlierBlock, earlierElement, &error) : 0;
     if (!earlier) {
-        fail(error);
+        fail(shownInstrumentLine(error));
         return ExitUsage;
     }
     if (!archive.linkPoints(renamed, earlier, &error)) {
         fail(QStringLiteral("not linked: %1").arg(error));
         return ExitUsage;
     }
-    std::printf("%ld/%ld is now the same measuring point as %ld/%ld, with the history of both\n", block, element,
-                earlierBlock, earlierElement);
-    return std::fflush(stdout) == 0 ? ExitOk : ExitCannotWrite;
+    return printLine(QStringLiteral("%1/%2 is now the same measuring point as %3/%4, with the history of both")
+                         .arg(block)
+                         .arg(element)
+                         .arg(earlierBlock)
+                         .arg(earlierElement)
+                         .toUtf8())
+               ? ExitOk
+               : ExitCannotWrite;
 }
 
 } // namespace
 
 void historyHelp()
 {
-    std::printf(
-        "Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
-        "       zentrova-cli history list [--site S] [--json] [--db DB]\n"
-        "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
-        "                                  [--csv OUT | --json] [--db DB]\n"
-        "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
-        "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
-        "The history archive keeps every inspection added to it: when it was made\n"
-        "(the latest date of its measurements, else the file's time), where (the\n"
-        "heading's test-site lines, else the names of its objects), the instrument's\n"
-        "identification and every measurement with every item, as the instrument\n"
-        "wrote it and as a number in the base unit. Measuring points are matched\n"
-        "across inspections by block and element numbers and names.\n\n"
-        "add      adds structure files; the same download added again is recognised\n"
-        "         and not stored twice. --site names the installation instead of the\n"
-        "         file's heading. A file that fails leaves nothing behind.\n"
-        "list     the installations and their inspections, oldest first.\n"
-        "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
-        "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
-        "         rating (advice); as text, as JSON, or as UTF-8 CSV into OUT.\n"
-        "export   every stored value as UTF-8 CSV, one row per item, to OUT or stdout.\n"
-        "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
-        "         not matched) the same point as the earlier --to B/E: their\n"
-        "         histories join, and later inspections naming it so follow.\n\n"
-        "--site S  an installation's site as list shows it, or a part of it that\n"
-        "          names one installation only.\n"
-        "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
-        "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
-        "          one the settings name ([HISTORY] Database), else\n"
-        "          $XDG_DATA_HOME/zentrova/history.sqlite.\n"
-        "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
-        "5 the archive cannot be used or written.\n");
+    std::printf("Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
+                "       zentrova-cli history list [--site S] [--json] [--db DB]\n"
+                "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
+                "                                  [--csv OUT | --json] [--db DB]\n"
+                "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
+                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
+                "The history archive keeps every inspection added to it: when it was made\n"
+                "(the latest date of its measurements, else the file's time), where (the\n"
+                "heading's test-site lines, else the names of its objects), the instrument's\n"
+                "identification and every measurement with every item, as the instrument\n"
+                "wrote it and as a number in the base unit. Measuring points are matched\n"
+                "across inspections by block and element numbers and names.\n\n"
+                "add      adds structure files; the same download added again is recognised\n"
+                "         and not stored twice. --site names the installation instead of the\n"
+                "         file's heading. A file that fails leaves nothing behind.\n"
+                "list     the installations and their inspections, oldest first.\n"
+                "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
+                "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
+                "         rating (advice); as text, as JSON, or as UTF-8 CSV into OUT.\n"
+                "export   every stored value as UTF-8 CSV, one row per item, to OUT or stdout,\n"
+                "         written as it is read.\n"
+                "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
+                "         not matched) the same point as the earlier --to B/E: their\n"
+                "         histories join, and later inspections naming it so follow.\n\n"
+                "--site S  an installation's site as list shows it, or a part of it that\n"
+                "          names one installation only.\n"
+                "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
+                "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
+                "          one the settings name ([HISTORY] Database), else\n"
+                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add and link make a\n"
+                "          missing archive file; list, trend and export read an archive\n"
+                "          without changing it, also one in a folder they cannot write to.\n"
+                "OUT       a file, or - for standard output; never the archive's own file.\n"
+                "Names are shown with control characters as spaces.\n"
+                "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
+                "5 the archive cannot be used or written.\n");
 }
 
 int historyCommand(const QStringList& args)

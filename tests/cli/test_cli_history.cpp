@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,6 +18,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <map>
 
 namespace zentrova::test {
 namespace {
@@ -37,11 +40,13 @@ protected:
             years_ << QStringLiteral(ZENTROVA_DATA_DIR "/history/vrhovo-%1.zit").arg(QLatin1String(year));
     }
 
-    HistoryRun run(QStringList args, bool withDb = true)
+    HistoryRun run(QStringList args, bool withDb = true, const QString& standardOutput = QString())
     {
         if (withDb)
             args << QStringLiteral("--db") << db_;
         QProcess p;
+        if (!standardOutput.isEmpty())
+            p.setStandardOutputFile(standardOutput);
         p.start(exe_, QStringList{QStringLiteral("history")} + args);
         EXPECT_TRUE(p.waitForFinished(60000));
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
@@ -165,6 +170,119 @@ TEST_F(CliHistory, ThePasswordIsHiddenFromTheProcessList)
     ::close(silent);
     EXPECT_FALSE(shown.contains("S3cret")) << shown.constData();
     EXPECT_TRUE(shown.contains("postgresql://lab:******@127.0.0.1:")) << shown.constData();
+}
+
+// The archive's folder, file by file: what reading must leave as it was.
+std::map<QString, QByteArray> folderOf(const QString& file)
+{
+    std::map<QString, QByteArray> files;
+    const QDir folder = QFileInfo(file).dir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(folder.filePath(name));
+        files[name] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+    return files;
+}
+
+TEST_F(CliHistory, ReadsWithoutChangingTheArchiveAndNeverWritesOverIt)
+{
+    ASSERT_EQ(run({QStringLiteral("add"), years_[0]}).code, 0);
+    const std::map<QString, QByteArray> before = folderOf(db_);
+    ASSERT_EQ(before.size(), 1u);
+    const QString trend[] = {QStringLiteral("trend"),   QStringLiteral("--site"),     QStringLiteral("Vrhovo"),
+                             QStringLiteral("--block"), QStringLiteral("5"),          QStringLiteral("--element"),
+                             QStringLiteral("2"),       QStringLiteral("--quantity"), QStringLiteral("Riso")};
+    const QStringList trendArgs(std::begin(trend), std::end(trend));
+    const QString folder = QFileInfo(db_).absolutePath();
+    // The archive, its side files (there or not) and a link to it, as -o or --csv.
+    for (const QString& out : {db_, db_ + QStringLiteral("-wal"), db_ + QStringLiteral("-shm"),
+                               folder + QStringLiteral("/../archive/history.sqlite")}) {
+        SCOPED_TRACE(out.toStdString());
+        HistoryRun r = run(
+            {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"), out});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_TRUE(r.err.contains("names the history archive's file")) << r.err.constData();
+        r = run(trendArgs + QStringList{QStringLiteral("--csv"), out});
+        EXPECT_EQ(r.code, 1) << r.err.constData();
+        EXPECT_EQ(folderOf(db_), before);
+    }
+    ASSERT_TRUE(QFile::link(db_, dir_.file(QStringLiteral("link.sqlite"))));
+    EXPECT_EQ(run({QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("-o"),
+                   dir_.file(QStringLiteral("link.sqlite"))})
+                  .code,
+              1);
+
+    // Reading creates no side file and changes no byte.
+    for (const QStringList& read :
+         {QStringList{QStringLiteral("list")}, trendArgs,
+          QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")}}) {
+        const HistoryRun r = run(read);
+        EXPECT_EQ(r.code, 0) << r.err.constData();
+        EXPECT_EQ(folderOf(db_), before) << read.join(u' ').toStdString();
+    }
+
+    // A mistyped archive is no empty one, and nothing is made for it.
+    const QString typo = dir_.file(QStringLiteral("archiv/history.sqlite"));
+    for (const QStringList& read :
+         {QStringList{QStringLiteral("list")}, trendArgs,
+          QStringList{QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")}}) {
+        const HistoryRun r = run(read + QStringList{QStringLiteral("--db"), typo}, false);
+        EXPECT_EQ(r.code, 5) << read.join(u' ').toStdString();
+        EXPECT_TRUE(r.err.contains("no history archive is there")) << r.err.constData();
+        EXPECT_FALSE(QFileInfo::exists(dir_.file(QStringLiteral("archiv"))));
+    }
+}
+
+TEST_F(CliHistory, AFailedOutputIsToldAndEndsInExitCode5)
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full here";
+    ASSERT_EQ(run({QStringLiteral("add"), years_[0]}).code, 0);
+    const QStringList trend = {QStringLiteral("trend"),   QStringLiteral("--site"),     QStringLiteral("Vrhovo"),
+                               QStringLiteral("--block"), QStringLiteral("5"),          QStringLiteral("--element"),
+                               QStringLiteral("2"),       QStringLiteral("--quantity"), QStringLiteral("Riso")};
+    const QStringList exportCsv = {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("csv")};
+    struct Case {
+        QStringList args;
+        bool toStandardOutput;
+    };
+    const std::vector<Case> cases = {
+        {{QStringLiteral("list")}, true},
+        {{QStringLiteral("list"), QStringLiteral("--json")}, true},
+        {trend, true},
+        {trend + QStringList{QStringLiteral("--json")}, true},
+        {exportCsv, true},
+        {exportCsv + QStringList{QStringLiteral("-o"), QStringLiteral("/dev/full")}, false},
+        {trend + QStringList{QStringLiteral("--csv"), QStringLiteral("/dev/full")}, false},
+        {{QStringLiteral("add"), years_[1]}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(u' ').toStdString());
+        const HistoryRun r = run(c.args, true, c.toStandardOutput ? QStringLiteral("/dev/full") : QString());
+        EXPECT_EQ(r.code, 5);
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+        EXPECT_TRUE(r.err.contains("No space left on device")) << r.err.constData();
+    }
+}
+
+TEST_F(CliHistory, ControlCharactersInNamesDoNotReachTheTerminal)
+{
+    const QString site = QStringLiteral("Plant \x1b]0;owned\x07 North \x1b[2J\x9b"
+                                        "31m");
+    HistoryRun r = run({QStringLiteral("add"), years_[0], QStringLiteral("--site"), site});
+    ASSERT_EQ(r.code, 0) << r.err.constData();
+    EXPECT_TRUE(r.out.contains("added to \"Plant  ]0;owned  North  [2J 31m\"")) << r.out.constData();
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("list")},
+          QStringList{QStringLiteral("trend"), QStringLiteral("--site"), QStringLiteral("North"),
+                      QStringLiteral("--block"), QStringLiteral("5"), QStringLiteral("--element"), QStringLiteral("2"),
+                      QStringLiteral("--quantity"), QStringLiteral("Riso")},
+          QStringList{QStringLiteral("add"), years_[1], QStringLiteral("--site"), site}}) {
+        r = run(args);
+        ASSERT_EQ(r.code, 0) << r.err.constData();
+        EXPECT_FALSE(r.out.contains('\x1b') || r.out.contains('\x07') || r.out.contains("\xc2\x9b"))
+            << r.out.constData();
+    }
 }
 
 } // namespace
