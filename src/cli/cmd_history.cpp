@@ -486,6 +486,22 @@ bool pointNumbers(const QString& text, long& block, long& element)
     return blockOk && elementOk;
 }
 
+// The archive opened for writing, and in it --site's installation and its
+// point B/E. ExitOk, or the exit code after saying why.
+int openArchiveAtPoint(const HistoryArgs& a, long block, long element, std::unique_ptr<Program>& program,
+                       HistoryArchive& archive, qint64& site, qint64& point)
+{
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
+        return rc;
+    QString error;
+    site = archive.findInstallation(a.value("--site"), &error);
+    point = site ? archive.findPoint(site, block, element, &error) : 0;
+    if (point)
+        return ExitOk;
+    fail(shownInstrumentLine(error));
+    return ExitUsage;
+}
+
 int linkPoints(const QStringList& args)
 {
     HistoryArgs a;
@@ -503,12 +519,11 @@ int linkPoints(const QStringList& args)
     }
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
+    qint64 site = 0, renamed = 0;
+    if (const int rc = openArchiveAtPoint(a, block, element, program, archive, site, renamed); rc != ExitOk)
         return rc;
     QString error;
-    const qint64 site = archive.findInstallation(a.value("--site"), &error);
-    const qint64 renamed = site ? archive.findPoint(site, block, element, &error) : 0;
-    const qint64 earlier = renamed ? archive.findPoint(site, earlierBlock, earlierElement, &error) : 0;
+    const qint64 earlier = archive.findPoint(site, earlierBlock, earlierElement, &error);
     if (!earlier) {
         fail(shownInstrumentLine(error));
         return ExitUsage;
@@ -527,6 +542,45 @@ int linkPoints(const QStringList& args)
                : ExitCannotWrite;
 }
 
+int unlinkPoint(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("unlink"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point")},
+                                        {}, false, a);
+        rc != ExitOk)
+        return rc;
+    long block = 0, element = 0;
+    if (!a.has("--site") || !pointNumbers(a.value("--point"), block, element)) {
+        fail(QStringLiteral("history unlink needs --site S --point B/E (block and element numbers)"));
+        return ExitUsage;
+    }
+    std::unique_ptr<Program> program;
+    HistoryArchive archive;
+    qint64 site = 0, point = 0;
+    if (const int rc = openArchiveAtPoint(a, block, element, program, archive, site, point); rc != ExitOk)
+        return rc;
+    QString error;
+    PointLink link;
+    if (!archive.latestLink(point, link, &error)) {
+        fail(error.isEmpty() ? QStringLiteral("%1/%2 was not linked to another measuring point").arg(block).arg(element)
+                             : error);
+        return error.isEmpty() ? ExitUsage : ExitCannotWrite;
+    }
+    if (!archive.unlinkPoint(point, &error)) {
+        fail(QStringLiteral("not unlinked: %1").arg(error));
+        return ExitCannotWrite;
+    }
+    return printLine(shown(QStringLiteral("%1/%2 %3 / %4 is a measuring point of its own again, apart from %5/%6")
+                               .arg(link.block)
+                               .arg(link.element)
+                               .arg(link.blockName, link.elementName)
+                               .arg(block)
+                               .arg(element)))
+               ? ExitOk
+               : ExitCannotWrite;
+}
+
 } // namespace
 
 void historyHelp()
@@ -536,7 +590,8 @@ void historyHelp()
                 "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
                 "                                  [--csv OUT | --json] [--db DB]\n"
                 "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
-                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
+                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n"
+                "       zentrova-cli history unlink --site S --point B/E [--db DB]\n\n"
                 "The history archive keeps every inspection added to it: when it was made\n"
                 "(the latest date of its measurements, else the file's time), where (--site,\n"
                 "else the heading's test-site lines), the instrument's\n"
@@ -555,14 +610,16 @@ void historyHelp()
                 "         written as it is read.\n"
                 "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
                 "         not matched) the same point as the earlier --to B/E: their\n"
-                "         histories join, and later inspections naming it so follow.\n\n"
+                "         histories join, and later inspections naming it so follow.\n"
+                "unlink   undoes the latest link made to measuring point B/E: what the\n"
+                "         linked point brought is a measuring point of its own again.\n\n"
                 "--site S  an installation's site as list shows it, or a part of it that\n"
                 "          names one installation only.\n"
                 "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
                 "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
                 "          one the settings name ([HISTORY] Database), else\n"
-                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add and link make a\n"
-                "          missing archive file; list, trend and export read an archive\n"
+                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link and unlink\n"
+                "          make a missing archive file; list, trend and export read an archive\n"
                 "          without changing it, also one in a folder they cannot write to.\n"
                 "OUT       a file, or - for standard output; never the archive's own file.\n"
                 "Names are shown with control characters as spaces.\n"
@@ -573,7 +630,8 @@ void historyHelp()
 int historyCommand(const QStringList& args)
 {
     if (args.isEmpty()) {
-        fail(QStringLiteral("history needs add, list, trend, export or link (see zentrova-cli history --help)"));
+        fail(
+            QStringLiteral("history needs add, list, trend, export, link or unlink (see zentrova-cli history --help)"));
         return ExitUsage;
     }
     const QString sub = args.front();
@@ -588,7 +646,9 @@ int historyCommand(const QStringList& args)
         return exportArchive(rest);
     if (sub == QLatin1String("link"))
         return linkPoints(rest);
-    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link)").arg(sub));
+    if (sub == QLatin1String("unlink"))
+        return unlinkPoint(rest);
+    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink)").arg(sub));
     return ExitUsage;
 }
 
