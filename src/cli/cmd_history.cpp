@@ -189,10 +189,11 @@ int addFiles(const QStringList& args)
         fail(QStringLiteral("history add needs at least one FILE (see zentrova-cli history --help)"));
         return ExitUsage;
     }
+    // The archive is opened (and made) for the first file that is added: a
+    // command that adds nothing leaves no archive behind.
     std::unique_ptr<Program> settingsProgram;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, settingsProgram, archive); rc != ExitOk)
-        return rc;
+    bool archiveOpen = false;
     int worst = ExitOk;
     for (const QString& file : a.files) {
         int rc = ExitOk;
@@ -208,6 +209,17 @@ int addFiles(const QStringList& args)
             fail(QStringLiteral("%1: no measurements, nothing added").arg(file));
             worst = std::max(worst, int(ExitBadInput));
             continue;
+        }
+        if (in.site.isEmpty()) {
+            fail(QStringLiteral("%1: the file names no test site; name its installation with --site S").arg(file));
+            worst = std::max(worst, int(ExitUsage));
+            continue;
+        }
+        if (!archiveOpen) {
+            if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, settingsProgram, archive);
+                rc != ExitOk)
+                return rc;
+            archiveOpen = true;
         }
         const ImportOutcome out = archive.importInspection(in);
         const QByteArray name = fileNameToSystem(file);
@@ -474,6 +486,22 @@ bool pointNumbers(const QString& text, long& block, long& element)
     return blockOk && elementOk;
 }
 
+// The archive opened for writing, and in it --site's installation and its
+// point B/E. ExitOk, or the exit code after saying why.
+int openArchiveAtPoint(const HistoryArgs& a, long block, long element, std::unique_ptr<Program>& program,
+                       HistoryArchive& archive, qint64& site, qint64& point)
+{
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
+        return rc;
+    QString error;
+    site = archive.findInstallation(a.value("--site"), &error);
+    point = site ? archive.findPoint(site, block, element, &error) : 0;
+    if (point)
+        return ExitOk;
+    fail(shownInstrumentLine(error));
+    return ExitUsage;
+}
+
 int linkPoints(const QStringList& args)
 {
     HistoryArgs a;
@@ -491,12 +519,11 @@ int linkPoints(const QStringList& args)
     }
     std::unique_ptr<Program> program;
     HistoryArchive archive;
-    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
+    qint64 site = 0, renamed = 0;
+    if (const int rc = openArchiveAtPoint(a, block, element, program, archive, site, renamed); rc != ExitOk)
         return rc;
     QString error;
-    const qint64 site = archive.findInstallation(a.value("--site"), &error);
-    const qint64 renamed = site ? archive.findPoint(site, block, element, &error) : 0;
-    const qint64 earlier = renamed ? archive.findPoint(site, earlierBlock, earlierElement, &error) : 0;
+    const qint64 earlier = archive.findPoint(site, earlierBlock, earlierElement, &error);
     if (!earlier) {
         fail(shownInstrumentLine(error));
         return ExitUsage;
@@ -515,6 +542,45 @@ int linkPoints(const QStringList& args)
                : ExitCannotWrite;
 }
 
+int unlinkPoint(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("unlink"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point")},
+                                        {}, false, a);
+        rc != ExitOk)
+        return rc;
+    long block = 0, element = 0;
+    if (!a.has("--site") || !pointNumbers(a.value("--point"), block, element)) {
+        fail(QStringLiteral("history unlink needs --site S --point B/E (block and element numbers)"));
+        return ExitUsage;
+    }
+    std::unique_ptr<Program> program;
+    HistoryArchive archive;
+    qint64 site = 0, point = 0;
+    if (const int rc = openArchiveAtPoint(a, block, element, program, archive, site, point); rc != ExitOk)
+        return rc;
+    QString error;
+    PointLink link;
+    if (!archive.latestLink(point, link, &error)) {
+        fail(error.isEmpty() ? QStringLiteral("%1/%2 was not linked to another measuring point").arg(block).arg(element)
+                             : error);
+        return error.isEmpty() ? ExitUsage : ExitCannotWrite;
+    }
+    if (!archive.unlinkPoint(point, &error)) {
+        fail(QStringLiteral("not unlinked: %1").arg(error));
+        return ExitCannotWrite;
+    }
+    return printLine(shown(QStringLiteral("%1/%2 %3 / %4 is a measuring point of its own again, apart from %5/%6")
+                               .arg(link.block)
+                               .arg(link.element)
+                               .arg(link.blockName, link.elementName)
+                               .arg(block)
+                               .arg(element)))
+               ? ExitOk
+               : ExitCannotWrite;
+}
+
 } // namespace
 
 void historyHelp()
@@ -524,16 +590,18 @@ void historyHelp()
                 "       zentrova-cli history trend --site S --block B --element E --quantity NAME\n"
                 "                                  [--csv OUT | --json] [--db DB]\n"
                 "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
-                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n\n"
+                "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n"
+                "       zentrova-cli history unlink --site S --point B/E [--db DB]\n\n"
                 "The history archive keeps every inspection added to it: when it was made\n"
-                "(the latest date of its measurements, else the file's time), where (the\n"
-                "heading's test-site lines, else the names of its objects), the instrument's\n"
+                "(the latest date of its measurements, else the file's time), where (--site,\n"
+                "else the heading's test-site lines), the instrument's\n"
                 "identification and every measurement with every item, as the instrument\n"
                 "wrote it and as a number in the base unit. Measuring points are matched\n"
                 "across inspections by block and element numbers and names.\n\n"
                 "add      adds structure files; the same download added again is recognised\n"
                 "         and not stored twice. --site names the installation instead of the\n"
-                "         file's heading. A file that fails leaves nothing behind.\n"
+                "         file's heading; a file whose heading names no test site is\n"
+                "         refused without it. A file that fails leaves nothing behind.\n"
                 "list     the installations and their inspections, oldest first.\n"
                 "trend    one quantity (Riso, PI, DAR, R60s, ... or its number) of measuring\n"
                 "         point B/E over the inspections, with the limit Rlim and the PI or DAR\n"
@@ -542,14 +610,16 @@ void historyHelp()
                 "         written as it is read.\n"
                 "link     makes measuring point B/E (renamed and renumbered, so that it was\n"
                 "         not matched) the same point as the earlier --to B/E: their\n"
-                "         histories join, and later inspections naming it so follow.\n\n"
+                "         histories join, and later inspections naming it so follow.\n"
+                "unlink   undoes the latest link made to measuring point B/E: what the\n"
+                "         linked point brought is a measuring point of its own again.\n\n"
                 "--site S  an installation's site as list shows it, or a part of it that\n"
                 "          names one installation only.\n"
                 "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
                 "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
                 "          one the settings name ([HISTORY] Database), else\n"
-                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add and link make a\n"
-                "          missing archive file; list, trend and export read an archive\n"
+                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link and unlink\n"
+                "          make a missing archive file; list, trend and export read an archive\n"
                 "          without changing it, also one in a folder they cannot write to.\n"
                 "OUT       a file, or - for standard output; never the archive's own file.\n"
                 "Names are shown with control characters as spaces.\n"
@@ -560,7 +630,8 @@ void historyHelp()
 int historyCommand(const QStringList& args)
 {
     if (args.isEmpty()) {
-        fail(QStringLiteral("history needs add, list, trend, export or link (see zentrova-cli history --help)"));
+        fail(
+            QStringLiteral("history needs add, list, trend, export, link or unlink (see zentrova-cli history --help)"));
         return ExitUsage;
     }
     const QString sub = args.front();
@@ -575,7 +646,9 @@ int historyCommand(const QStringList& args)
         return exportArchive(rest);
     if (sub == QLatin1String("link"))
         return linkPoints(rest);
-    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link)").arg(sub));
+    if (sub == QLatin1String("unlink"))
+        return unlinkPoint(rest);
+    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink)").arg(sub));
     return ExitUsage;
 }
 

@@ -1,8 +1,10 @@
 // The archive's server password: never in the settings file, masked in
 // every message, kept in the password file libpq reads.
 #include "history/HistoryArchive.h"
+#include "history/HistoryCommands.h"
 #include "history/HistorySettings.h"
 #include "history/windows/HistorySettingsDialog.h"
+#include "support/PostgresServer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -92,46 +94,102 @@ TEST(ArchivePassword, TheLineOfTheServerIsAddedOrReplacedOwnerOnly)
 
 // OK with a password in the address: Yes puts it into the password file,
 // No leaves it out; the settings file never holds it.
+// OK in the dialog with `typed` in the address (none: as it was shown); the
+// address the dialog showed.
+QString runDialog(HistorySettingsDialog& dialog, const QString& typed)
+{
+    QString shown;
+    QTimer::singleShot(0, &dialog, [&] {
+        shown = dialog.archiveEdit()->text();
+        if (!typed.isEmpty())
+            dialog.archiveEdit()->setText(typed);
+        dialog.accept();
+        if (dialog.isVisible())
+            dialog.reject();
+    });
+    dialog.execute();
+    return shown;
+}
+
 TEST(ArchivePassword, TheDialogOffersThePasswordFileAndKeepsTheAddressWithoutIt)
 {
+    // The address is tried before it is kept: a server of the test's own,
+    // which trusts every local connection whatever the password.
+    PostgresServer pg;
+    QString error;
+    ASSERT_TRUE(pg.start(&error) && pg.createDatabase(QStringLiteral("other"), &error)) << error.toStdString();
+    const QString at = QStringLiteral("%1:%2").arg(pg.host()).arg(pg.port());
+    const QString user = pg.userName(), database = pg.databaseName();
     PasswordFile file;
     LoadedProgram program;
     AppContext& ctx = *program.ctx;
     HistorySettingsDialog dialog(ctx);
-    const QString server = QStringLiteral("postgresql://lab@db.example:5433/history");
+    const QString server = QStringLiteral("postgresql://%1@%2/%3").arg(user, at, database);
     const std::string question = ctx.texts.text("HistoryPasswordFile_60") + "\r" + ctx.encode(file.path);
-    const auto run = [&](const QString& typed) {
-        QString shown;
-        QTimer::singleShot(0, &dialog, [&] {
-            shown = dialog.archiveEdit()->text();
-            if (!typed.isEmpty())
-                dialog.archiveEdit()->setText(typed);
-            dialog.accept();
-            if (dialog.isVisible())
-                dialog.reject();
-        });
-        dialog.execute();
-        return shown;
-    };
+    const auto run = [&](const QString& typed) { return runDialog(dialog, typed); };
+    const QByteArray oldLine = QStringLiteral("%1:%2:%3:old\n").arg(at, database, user).toUtf8();
 
     // A password an earlier version kept is not shown, and moves on OK.
-    saveHistorySettings(ctx.settings, {QStringLiteral("postgresql://lab:old@db.example:5433/history"), false});
+    saveHistorySettings(ctx.settings, {QStringLiteral("postgresql://%1:old@%2/%3").arg(user, at, database), false});
     program.prompts.expectMessage(MbYes);
     EXPECT_EQ(run({}).toStdString(), server.toStdString());
     EXPECT_EQ(program.prompts.messages.back(), question);
-    EXPECT_EQ(file.text(), "db.example:5433:history:lab:old\n");
+    EXPECT_EQ(file.text(), oldLine);
     EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
 
     program.prompts.expectMessage(MbNo);
-    run(QStringLiteral("postgresql://lab:S3cret@db.example:5433/history"));
-    EXPECT_EQ(file.text(), "db.example:5433:history:lab:old\n") << "No writes no password file";
+    run(QStringLiteral("postgresql://%1:S3cret@%2/%3").arg(user, at, database));
+    EXPECT_EQ(file.text(), oldLine) << "No writes no password file";
     EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
 
     // Cancel stays in the dialog and keeps nothing.
     program.prompts.expectMessage(MbCancel);
-    run(QStringLiteral("postgresql://lab:S3cret@other.example/history"));
+    run(QStringLiteral("postgresql://%1:S3cret@%2/other").arg(user, at));
     EXPECT_EQ(loadHistorySettings(ctx.settings).database, server);
     EXPECT_EQ(program.dir.readFile(QStringLiteral("ZENTRO.INI")).find("S3cret"), std::string::npos);
+}
+
+// An address that cannot be used is refused with the reason and not kept;
+// the history window's archive is refused for the same reason.
+TEST(ArchiveSetting, AnArchiveThatCannotBeUsedIsRefusedWithTheReason)
+{
+    LoadedProgram program;
+    AppContext& ctx = *program.ctx;
+    program.dir.writeFile(QStringLiteral("notes.txt"), std::string(4096, 'n'));
+    const QString kept = program.dir.file(QStringLiteral("kept.sqlite"));
+    struct Case {
+        QString address;
+        const char* reasonPart;
+    };
+    const Case cases[] = {
+        {QStringLiteral("/nonexistent/dir/x.sqlite"), "the folder /nonexistent/dir does not exist"},
+        {program.dir.file(QStringLiteral("notes.txt/x.sqlite")), "notes.txt is not a folder"},
+        {program.dir.file(QStringLiteral("notes.txt")), "notes.txt"},
+        {QStringLiteral("postgresql://nobody@127.0.0.1:%1/history").arg(freeLocalPort()), "127.0.0.1"},
+    };
+    HistorySettingsDialog dialog(ctx);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        saveHistorySettings(ctx.settings, {kept, false});
+        program.prompts.expectMessage(MbOK);
+        runDialog(dialog, c.address);
+        const std::string& told = program.prompts.messages.back();
+        EXPECT_EQ(told.rfind(ctx.texts.text("HistoryBadAddress_50") + "\r", 0), 0u) << told;
+        EXPECT_NE(told.find(c.reasonPart), std::string::npos) << told;
+        EXPECT_EQ(loadHistorySettings(ctx.settings).database, kept);
+
+        // Kept by hand in the settings file, it is the history window's reason.
+        saveHistorySettings(ctx.settings, {c.address, false});
+        HistoryArchive archive;
+        QString error;
+        EXPECT_FALSE(openConfiguredArchive(ctx, archive, &error));
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.reasonPart))) << error.toStdString();
+    }
+    // A file not made yet in a folder that is there is kept, and not made.
+    const QString fresh = program.dir.file(QStringLiteral("fresh.sqlite"));
+    runDialog(dialog, fresh);
+    EXPECT_EQ(loadHistorySettings(ctx.settings).database, fresh);
+    EXPECT_FALSE(QFile::exists(fresh));
 }
 
 } // namespace
