@@ -5,6 +5,7 @@
 
 #include "base/FileIO.h"
 #include "comm/InstrumentData.h"
+#include "history/EquipmentData.h"
 #include "history/HistoryArchive.h"
 #include "history/HistoryExport.h"
 #include "history/HistorySettings.h"
@@ -583,6 +584,165 @@ int unlinkPoint(const QStringList& args)
                : ExitCannotWrite;
 }
 
+// A point's equipment data as one line: "form-wound, 6 kV, class F, 23 °C, own limit 200 MΩ".
+QString equipmentLine(const EquipmentData& e)
+{
+    QStringList parts{QString::fromLatin1(equipmentTypeName(e.type))};
+    if (e.ratedKv)
+        parts << QStringLiteral("%1 kV").arg(*e.ratedKv);
+    if (e.thermalClass)
+        parts << QStringLiteral("class %1").arg(QLatin1String(thermalClassName(*e.thermalClass)));
+    if (e.testTemperature)
+        parts << QStringLiteral("tested at %1 °C").arg(*e.testTemperature);
+    if (e.ownMinimumMOhm)
+        parts << QStringLiteral("own limit %1 MΩ").arg(*e.ownMinimumMOhm);
+    return parts.join(QStringLiteral(", "));
+}
+
+// --rated-kv, --temp and --limit: a number within bounds. False after saying why.
+bool optionNumber(const HistoryArgs& a, const char* option, double low, double high, std::optional<double>& out)
+{
+    if (!a.has(option))
+        return true;
+    bool ok = false;
+    const double v = a.value(option).toDouble(&ok);
+    if (!ok || !(v >= low && v <= high)) {
+        fail(QStringLiteral("%1 needs a number from %2 to %3, not \"%4\"")
+                 .arg(QLatin1String(option))
+                 .arg(low)
+                 .arg(high)
+                 .arg(a.value(option)));
+        return false;
+    }
+    out = v;
+    return true;
+}
+
+int setPointEquipment(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc =
+            parseHistoryArgs(args, QStringLiteral("point"),
+                             {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--point"),
+                              QStringLiteral("--type"), QStringLiteral("--rated-kv"), QStringLiteral("--class"),
+                              QStringLiteral("--temp"), QStringLiteral("--limit")},
+                             {}, false, a);
+        rc != ExitOk)
+        return rc;
+    long block = 0, element = 0;
+    if (!a.has("--site") || !pointNumbers(a.value("--point"), block, element)) {
+        fail(QStringLiteral("history point needs --site S --point B/E (block and element numbers)"));
+        return ExitUsage;
+    }
+    std::optional<EquipmentType> type;
+    std::optional<ThermalClass> thermalClass;
+    std::optional<double> ratedKv, temperature, limit;
+    if (a.has("--type")) {
+        EquipmentType t;
+        if (!parseEquipmentType(a.value("--type").toStdString(), t)) {
+            fail(QStringLiteral("--type needs form-wound, random-wound, pre-1970-or-field, cable, transformer or "
+                                "other"));
+            return ExitUsage;
+        }
+        type = t;
+    }
+    if (a.has("--class")) {
+        ThermalClass c;
+        if (!parseThermalClass(a.value("--class").toStdString(), c)) {
+            fail(QStringLiteral("--class needs A, B, F or H"));
+            return ExitUsage;
+        }
+        thermalClass = c;
+    }
+    if (!optionNumber(a, "--rated-kv", 0.001, 1000, ratedKv) || !optionNumber(a, "--temp", -60, 250, temperature) ||
+        !optionNumber(a, "--limit", 0, 1e9, limit))
+        return ExitUsage;
+    const bool changes = type || thermalClass || ratedKv || temperature || limit;
+    std::unique_ptr<Program> program;
+    HistoryArchive archive;
+    qint64 site = 0, point = 0;
+    if (const int rc = openArchiveAtPoint(a, block, element, program, archive, site, point); rc != ExitOk)
+        return rc;
+    QString error;
+    std::optional<EquipmentData> data;
+    if (!readPointEquipment(archive, point, data, &error)) {
+        fail(QStringLiteral("the history archive cannot be read: %1").arg(error));
+        return ExitCannotWrite;
+    }
+    if (changes) {
+        if (!data && !type) {
+            fail(QStringLiteral("%1/%2 has no equipment data yet: give its --type").arg(block).arg(element));
+            return ExitUsage;
+        }
+        EquipmentData updated = data.value_or(EquipmentData{});
+        if (type)
+            updated.type = *type;
+        if (thermalClass)
+            updated.thermalClass = thermalClass;
+        if (ratedKv)
+            updated.ratedKv = ratedKv;
+        if (temperature)
+            updated.testTemperature = temperature;
+        if (limit)
+            updated.ownMinimumMOhm = limit;
+        if (!writePointEquipment(archive, point, updated, &error)) {
+            fail(QStringLiteral("not stored: %1").arg(error));
+            return ExitCannotWrite;
+        }
+        data = updated;
+    }
+    const QString line = data ? equipmentLine(*data) : QStringLiteral("no equipment data");
+    return printLine(QStringLiteral("%1/%2: %3").arg(block).arg(element).arg(line).toUtf8()) ? ExitOk : ExitCannotWrite;
+}
+
+int importPoints(const QStringList& args)
+{
+    if (args.isEmpty() || args.front() != QLatin1String("import")) {
+        fail(QStringLiteral("history points needs import FILE.csv (see zentrova-cli history --help)"));
+        return ExitUsage;
+    }
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args.mid(1), QStringLiteral("points import"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site")}, {}, true, a);
+        rc != ExitOk)
+        return rc;
+    if (a.files.size() != 1) {
+        fail(QStringLiteral("history points import needs one FILE.csv"));
+        return ExitUsage;
+    }
+    const QString file = a.files.front();
+    std::string bytes;
+    QString error;
+    if (!readWholeFile(file, bytes, &error)) {
+        fail(QStringLiteral("%1: %2").arg(file, error));
+        return ExitBadInput;
+    }
+    std::unique_ptr<Program> program;
+    HistoryArchive archive;
+    if (const int rc = openCommandArchive(a, false, ArchiveAccess::Write, program, archive); rc != ExitOk)
+        return rc;
+    const AssetListImport result = importAssetList(archive, bytes, a.value("--site"));
+    for (const AssetListRefusal& r : result.refused)
+        fail(QStringLiteral("%1: line %2 refused: %3").arg(file).arg(r.line).arg(shownInstrumentLine(r.reason)));
+    if (!result.refused.empty()) {
+        fail(QStringLiteral("%1: %2 of %3 rows refused; nothing of the file was stored")
+                 .arg(file)
+                 .arg(result.refused.size())
+                 .arg(result.rows));
+        return ExitBadInput;
+    }
+    if (!result.stored) {
+        fail(QStringLiteral("%1: nothing stored: %2").arg(file, shownInstrumentLine(result.error)));
+        return result.error.startsWith(QLatin1String("line ")) ? ExitBadInput : ExitCannotWrite;
+    }
+    return printLine(QStringLiteral("%1: equipment data of %2 measuring points stored")
+                         .arg(QString::fromUtf8(fileNameToSystem(file)))
+                         .arg(result.rows)
+                         .toUtf8())
+               ? ExitOk
+               : ExitCannotWrite;
+}
+
 } // namespace
 
 void historyHelp()
@@ -593,7 +753,10 @@ void historyHelp()
                 "                                  [--csv OUT | --json] [--db DB]\n"
                 "       zentrova-cli history export --format csv [--site S] [-o OUT] [--db DB]\n"
                 "       zentrova-cli history link --site S --point B/E --to B/E [--db DB]\n"
-                "       zentrova-cli history unlink --site S --point B/E [--db DB]\n\n"
+                "       zentrova-cli history unlink --site S --point B/E [--db DB]\n"
+                "       zentrova-cli history point --site S --point B/E [--type TYPE] [--rated-kv KV]\n"
+                "                                  [--class C] [--temp DEGC] [--limit MOHM] [--db DB]\n"
+                "       zentrova-cli history points import FILE.csv [--site S] [--db DB]\n\n"
                 "The history archive keeps every inspection added to it: when it was made\n"
                 "(the latest date of its measurements, else the file's time), where (--site,\n"
                 "else the heading's test-site lines), the instrument's\n"
@@ -614,26 +777,43 @@ void historyHelp()
                 "         not matched) the same point as the earlier --to B/E: their\n"
                 "         histories join, and later inspections naming it so follow.\n"
                 "unlink   undoes the latest link made to measuring point B/E: what the\n"
-                "         linked point brought is a measuring point of its own again.\n\n"
+                "         linked point brought is a measuring point of its own again.\n"
+                "point    shows, or with any of its options sets, the equipment data of\n"
+                "         measuring point B/E that the evaluation judges it by: --type\n"
+                "         form-wound, random-wound, pre-1970-or-field (a machine winding built\n"
+                "         before about 1970, or a field winding), cable, transformer or other;\n"
+                "         --rated-kv its rated voltage in kV; --class its thermal class A, B, F\n"
+                "         or H; --temp the test temperature in degC of results the instrument\n"
+                "         sent without one; --limit the point's own minimum in MOhm. Options\n"
+                "         not given keep their value; a point without data needs --type.\n"
+                "points import  sets the equipment data of many points from an asset list:\n"
+                "         UTF-8 CSV, comma or semicolon separated, its heading naming the\n"
+                "         columns site, point (B/E), type, rated_kv, class, temp, limit_mohm\n"
+                "         (point and type needed; site unless --site names the installation;\n"
+                "         an empty cell leaves an item unset). Every row is checked first and\n"
+                "         each refused one named by its line; a file with a refused row stores\n"
+                "         nothing.\n\n"
                 "--site S  an installation's site as list shows it, or a part of it that\n"
                 "          names one installation only.\n"
                 "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
                 "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
                 "          one the settings name ([HISTORY] Database), else\n"
-                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link and unlink\n"
-                "          make a missing archive file; list, trend and export read an archive\n"
+                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link, unlink, point\n"
+                "          and points import make a missing archive file; list, trend and\n"
+                "          export read an archive\n"
                 "          without changing it, also one in a folder they cannot write to.\n"
                 "OUT       a file, or - for standard output; never the archive's own file.\n"
                 "Names are shown with control characters as spaces.\n"
-                "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input,\n"
+                "Exit codes: 1 usage or nothing found, 2 program data, 4 unreadable input\n"
+                "(or an asset list with a refused row),\n"
                 "5 the archive cannot be used or written.\n");
 }
 
 int historyCommand(const QStringList& args)
 {
     if (args.isEmpty()) {
-        fail(
-            QStringLiteral("history needs add, list, trend, export, link or unlink (see zentrova-cli history --help)"));
+        fail(QStringLiteral(
+            "history needs add, list, trend, export, link, unlink, point or points (see zentrova-cli history --help)"));
         return ExitUsage;
     }
     const QString sub = args.front();
@@ -650,7 +830,12 @@ int historyCommand(const QStringList& args)
         return linkPoints(rest);
     if (sub == QLatin1String("unlink"))
         return unlinkPoint(rest);
-    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink)").arg(sub));
+    if (sub == QLatin1String("point"))
+        return setPointEquipment(rest);
+    if (sub == QLatin1String("points"))
+        return importPoints(rest);
+    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink, point, points)")
+             .arg(sub));
     return ExitUsage;
 }
 
