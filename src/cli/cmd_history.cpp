@@ -10,6 +10,8 @@
 #include "history/HistoryExport.h"
 #include "history/HistorySettings.h"
 #include "history/Inspection.h"
+#include "history/SiteRules.h"
+#include "structure/Evaluation.h"
 #include "structure/MeasuredValue.h"
 #include "structure/ResultValues.h"
 #include "structure/ValuesCsv.h"
@@ -771,6 +773,93 @@ int importPoints(const QStringList& args)
 
 } // namespace
 
+// Shows, or with --type and --correction or --clear sets, the correction
+// rule set an installation's points of each equipment type are corrected by.
+int siteCorrectionRules(const QStringList& args)
+{
+    HistoryArgs a;
+    if (const int rc = parseHistoryArgs(args, QStringLiteral("rules"),
+                                        {QStringLiteral("--db"), QStringLiteral("--site"), QStringLiteral("--type"),
+                                         QStringLiteral("--correction")},
+                                        {QStringLiteral("--clear")}, false, a);
+        rc != ExitOk)
+        return rc;
+    const bool clear = a.switches.contains(QStringLiteral("--clear"));
+    const bool choose = a.has("--correction");
+    if (!a.has("--site") || (choose && clear) || a.has("--type") != (choose || clear)) {
+        fail(QStringLiteral("history rules needs --site S, and sets one equipment type's rule with --type TYPE "
+                            "and either --correction ID or --clear"));
+        return ExitUsage;
+    }
+    EquipmentType type = EquipmentType::Other;
+    if (a.has("--type") && !parseEquipmentType(a.value("--type").toStdString(), type)) {
+        fail(QStringLiteral("--type needs form-wound, random-wound, pre-1970-or-field, cable, transformer or other"));
+        return ExitUsage;
+    }
+    std::unique_ptr<Program> program;
+    HistoryArchive archive;
+    const ArchiveAccess access = choose || clear ? ArchiveAccess::Write : ArchiveAccess::Read;
+    if (const int rc = openCommandArchive(a, true, access, program, archive); rc != ExitOk)
+        return rc;
+    QString error;
+    const qint64 site = archive.findInstallation(a.value("--site"), &error);
+    if (!site) {
+        fail(shownInstrumentLine(error));
+        return ExitUsage;
+    }
+    QStringList problems;
+    const RuleSets rules = loadRuleSets(ruleFolders(program->ctx->programDir), &problems);
+    for (const QString& p : problems)
+        fail(QStringLiteral("rule set left out: %1").arg(p));
+    const std::string id = a.value("--correction").toStdString();
+    if (choose) {
+        const RuleSet* chosen = rules.find(id);
+        if (!chosen || chosen->kind != RuleKind::Correction) {
+            QStringList ids;
+            for (const RuleSet* s : rules.ofKind(RuleKind::Correction))
+                ids << QString::fromStdString(s->id);
+            fail(QStringLiteral("--correction needs the id of a correction rule set: %1").arg(ids.join(u", ")));
+            return ExitUsage;
+        }
+    }
+    SiteRuleChoice choice;
+    if (!readSiteRules(archive, site, choice, &error)) {
+        fail(QStringLiteral("the history archive cannot be read: %1").arg(error));
+        return ExitCannotWrite;
+    }
+    if (choose || clear) {
+        choice.correctionFor[int(type)] = clear ? std::string() : id;
+        if (!writeSiteRules(archive, site, choice, &error)) {
+            fail(QStringLiteral("not stored: %1").arg(error));
+            return ExitCannotWrite;
+        }
+    }
+    const EvaluationChoices settings = evaluationChoices(program->ctx->settings);
+    const EvaluationChoices effective = siteChoices(settings, choice);
+    for (int t = 0; t < EquipmentTypeCount; ++t) {
+        if (a.has("--type") && t != int(type))
+            continue;
+        const auto each = EquipmentType(t);
+        const RuleSet* used = rules.correctionFor(each, effective);
+        const std::string& ownChoice = choice.correctionFor[t];
+        std::string line = std::string(equipmentTypeName(each)) + ": ";
+        if (!used)
+            line += "no correction rule set: not corrected";
+        else if (used->id == ownChoice)
+            line += used->id + " (" + used->title + ", " + used->citation() + "), chosen for this installation";
+        else if (used->id == settings.correctionFor[t])
+            line += used->id + " (" + used->title + ", " + used->citation() + "), chosen in the settings";
+        else
+            line += used->id + " (" + used->title + ", " + used->citation() + "), the default";
+        // A rule set since removed from the program's folder leaves its id behind.
+        if (!ownChoice.empty() && (!used || used->id != ownChoice))
+            line += "; the installation's choice " + ownChoice + " is not among the rule sets";
+        if (!printLine(shown(QString::fromStdString(line))))
+            return ExitCannotWrite;
+    }
+    return ExitOk;
+}
+
 void historyHelp()
 {
     std::printf("Usage: zentrova-cli history add FILE... [--site S] [--db DB]\n"
@@ -783,7 +872,9 @@ void historyHelp()
                 "       zentrova-cli history point --site S --point B/E [--type TYPE] [--rated-kv KV]\n"
                 "                                  [--class C] [--temp DEGC] [--limit MOHM] [--db DB]\n"
                 "       zentrova-cli history point --site S --point B/E --clear [--db DB]\n"
-                "       zentrova-cli history points import FILE.csv [--site S] [--db DB]\n\n"
+                "       zentrova-cli history points import FILE.csv [--site S] [--db DB]\n"
+                "       zentrova-cli history rules --site S [--type TYPE --correction ID | --clear]\n"
+                "                                  [--db DB]\n\n"
                 "The history archive keeps every inspection added to it: when it was made\n"
                 "(the latest date of its measurements, else the file's time), where (--site,\n"
                 "else the heading's test-site lines), the instrument's\n"
@@ -821,15 +912,22 @@ void historyHelp()
                 "         (point and type needed; site unless --site names the installation;\n"
                 "         an empty cell leaves an item unset). Every row is checked first and\n"
                 "         each refused one named by its line; a file with a refused row stores\n"
-                "         nothing.\n\n"
+                "         nothing.\n"
+                "rules    shows, per equipment type, the temperature correction rule set the\n"
+                "         installation's points are corrected by, and whether the installation,\n"
+                "         the settings or the default chose it. --type TYPE --correction ID\n"
+                "         chooses a correction rule set (its id, as evaluate --json lists\n"
+                "         them) for the installation's points of that type, kept in the\n"
+                "         archive for everyone who shares it; --type TYPE --clear leaves that\n"
+                "         type to the settings again.\n\n"
                 "--site S  an installation's site as list shows it, or a part of it that\n"
                 "          names one installation only.\n"
                 "--db DB   the archive: an SQLite file, or a PostgreSQL database as\n"
                 "          postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE. Without it, the\n"
                 "          one the settings name ([HISTORY] Database), else\n"
-                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link, unlink, point\n"
-                "          and points import make a missing archive file; list, trend and\n"
-                "          export read an archive\n"
+                "          $XDG_DATA_HOME/zentrova/history.sqlite. Only add, link, unlink, point,\n"
+                "          points import and rules with a change make a missing archive file;\n"
+                "          list, trend and export read an archive\n"
                 "          without changing it, also one in a folder they cannot write to.\n"
                 "OUT       a file, or - for standard output; never the archive's own file.\n"
                 "Names are shown with control characters as spaces.\n"
@@ -842,7 +940,8 @@ int historyCommand(const QStringList& args)
 {
     if (args.isEmpty()) {
         fail(QStringLiteral(
-            "history needs add, list, trend, export, link, unlink, point or points (see zentrova-cli history --help)"));
+            "history needs add, list, trend, export, link, unlink, point, points or rules (see zentrova-cli history "
+            "--help)"));
         return ExitUsage;
     }
     const QString sub = args.front();
@@ -863,7 +962,9 @@ int historyCommand(const QStringList& args)
         return setPointEquipment(rest);
     if (sub == QLatin1String("points"))
         return importPoints(rest);
-    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink, point, points)")
+    if (sub == QLatin1String("rules"))
+        return siteCorrectionRules(rest);
+    fail(QStringLiteral("history has no command \"%1\" (add, list, trend, export, link, unlink, point, points, rules)")
              .arg(sub));
     return ExitUsage;
 }
